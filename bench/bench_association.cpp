@@ -88,7 +88,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tesselmar-setup failed:\n%s\n", qPrintable(output));
         return 1;
     }
-    qputenv("TESSELMAR_DB_PORT", QByteArray::number(port));
     SetAppDir(dir.path());
 
     QElapsedTimer t;

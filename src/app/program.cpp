@@ -45,6 +45,7 @@ int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
+    RequestEnd();
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
@@ -105,6 +106,10 @@ void finishProgram(TDMDB &dm)
 int RunProgram(int argc, char *argv[])
 {
     TesselmarApplication app(argc, argv);
+    // First of all: a request to end that comes during start-up is never
+    // lost (start-up's waits and steps look at it).
+    static QPointer<TfmMain> mainWindow;
+    installSignalHandlers(&mainWindow);
     LoadBackgroundPicture();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tesselmar"));
@@ -116,8 +121,6 @@ int RunProgram(int argc, char *argv[])
         return 1;
 
     RegisterAllWindows();
-    static QPointer<TfmMain> mainWindow;
-    installSignalHandlers(&mainWindow);
 
     int result = 0;
     {
@@ -127,14 +130,24 @@ int RunProgram(int argc, char *argv[])
             TfmSplash splash(BackgroundPicture());
             StartUp startUp(dm, splash, BackgroundPicture());
             splash.setOnFirstShow([&]() { started = startUp.run(); });
+            // Leaving the splash window (Escape) ends the program as soon
+            // as the step under way lets it.
+            QObject::connect(&splash, &QDialog::rejected, [] { RequestEnd(); });
             RunModal(splash);
         }
-        if (started) {
+        if (started && EndRequested())
+            dm.BackupOnExit = false; // start-up was not over for the user
+        if (started && !EndRequested()) {
             auto *main = new TfmMain(dm);
             main->setAttribute(Qt::WA_DeleteOnClose);
             mainWindow = main;
             main->show();
-            result = app.exec();
+            // A request that came while the window was being made was
+            // handled before the event loop ran: honour it here.
+            if (EndRequested())
+                main->closeWithoutQuestion();
+            else
+                result = app.exec();
         } else {
             dm.BackupOnExit = false;
         }

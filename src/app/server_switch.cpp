@@ -9,14 +9,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstring>
 #include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +35,7 @@ void pause(int ms)
     QThread::msleep(ms);
 }
 
-bool acceptsConnections(int port)
+bool acceptsTcp(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -45,6 +49,29 @@ bool acceptsConnections(int port)
     return ok;
 }
 
+bool acceptsUnix(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un addr{};
+    if (size_t(name.size()) >= sizeof addr.sun_path)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool acceptsConnections(const ServerEndpoint &at)
+{
+    return at.socket.isEmpty() ? acceptsTcp(at.port) : acceptsUnix(at.socket);
+}
+
+qint64 serverLogSize() { return QFileInfo(ServerLogPath()).size(); }
+
 // Stops every server process of this installation (and only of this one:
 // it is recognised by the full path of its program).
 void stopOwnServer()
@@ -55,11 +82,13 @@ void stopOwnServer()
     }
 }
 
+// Waits letting pending events run until `done`, the bound, `hopeless`, or
+// a request of the system to end the program.
 bool waitUntil(int ms, const std::function<bool()> &done, const std::function<bool()> &hopeless)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
-        if (deadline.hasExpired() || hopeless())
+        if (deadline.hasExpired() || hopeless() || EndRequested())
             return false;
         pause(25);
     }
@@ -82,6 +111,9 @@ bool startServer(ds::Connection &db)
     // A server left over from an earlier run is never reused.
     stopOwnServer();
 
+    // Each installation has its own temporary folder (an older folder may
+    // lack it): servers started side by side never share temporary files.
+    QDir().mkpath(ServerTempDir());
     int code = 0;
     const pid_t pid = proc::StartDetached(ServerProgramPath(), ServerArguments(), &code);
     if (pid < 0) {
@@ -98,12 +130,35 @@ bool startServer(ds::Connection &db)
         return false;
     }
 
-    const int port = PrivateServerPort();
-    waitUntil(
-        waits.readyMs, [port] { return acceptsConnections(port); }, [pid] { return !proc::IsAlive(pid); });
+    // A server that works on (its log grows: recovery after a crash, a
+    // first start) is given more time; one that sits silent fails the
+    // attempt after the bound, so the user is told within seconds.
+    const ServerEndpoint at = PrivateServerEndpoint();
+    QDeadlineTimer hardLimit(waits.busyMs);
+    qint64 logSize = serverLogSize();
+    QDeadlineTimer quiet(waits.readyMs);
+    const bool ready = waitUntil(
+        waits.busyMs, [&at] { return acceptsConnections(at); },
+        [&] {
+            if (!proc::IsAlive(pid))
+                return true;
+            if (const qint64 now = serverLogSize(); now != logSize) {
+                logSize = now;
+                quiet.setRemainingTime(waits.readyMs);
+            }
+            return quiet.hasExpired() || hardLimit.hasExpired();
+        });
+    if (!ready) {
+        // Nothing listens: no connection error to show, the attempt failed.
+        if (!EndRequested())
+            reportConnectError({}, {}, QStringLiteral("Exception"),
+                               QStringLiteral("O servidor MySQL não aceitou ligações a tempo."), false);
+        return false;
+    }
 
     ds::ConnectionParams params = db.params();
-    params.port = port;
+    params.port = at.port;
+    params.socket = at.socket;
     db.setParams(params);
     try {
         db.open();
@@ -179,10 +234,13 @@ bool SwitchDatabaseServer(ds::Connection &db, bool start)
     return startServer(db);
 }
 
-bool StartConnectionAttempts(ds::Connection &db, int maxAttempts)
+bool StartConnectionAttempts(ds::Connection &db, int maxAttempts, const std::function<void(int)> &onAttempt)
 {
-    for (int attempt = 0; attempt < maxAttempts; ++attempt)
+    for (int attempt = 0; attempt < maxAttempts && !EndRequested(); ++attempt) {
+        if (onAttempt)
+            onAttempt(attempt + 1);
         if (SwitchDatabaseServer(db, true))
             return true;
+    }
     return false;
 }

@@ -3,14 +3,17 @@
 // opening the program's connection to it.
 #include <QString>
 
+#include <functional>
+
 namespace ds {
 class Connection;
 }
 
 // Bounds of the waits of one start or stop; tests make them short.
 struct ServerWaits {
-    int appearMs = 30000; // for the started server process to show
-    int readyMs = 30000;  // for the server to accept connections
+    int appearMs = 10000; // for the started server process to show
+    int readyMs = 5000;   // for a silent server to accept connections
+    int busyMs = 120000;  // for a server whose log keeps growing
     int stopMs = 30000;   // for a server to end after SIGTERM
 };
 ServerWaits &ServerSwitchWaits();
@@ -22,8 +25,10 @@ ServerWaits &ServerSwitchWaits();
 bool SwitchDatabaseServer(ds::Connection &db, bool start);
 
 // Calls SwitchDatabaseServer(db, true) until it succeeds, at most
-// `maxAttempts` times; every attempt restarts the server.
-bool StartConnectionAttempts(ds::Connection &db, int maxAttempts = 3);
+// `maxAttempts` times and never once the program is asked to end; every
+// attempt restarts the server. `onAttempt` hears each attempt's number.
+bool StartConnectionAttempts(ds::Connection &db, int maxAttempts = 3,
+                             const std::function<void(int attempt)> &onAttempt = {});
 
 // The reason shown when the system refuses to start the server program, by
 // the program's error code; empty for codes that show no box.

@@ -4,6 +4,7 @@
 #include "app/splash_window.h"
 #include "data/data_module.h"
 #include "data/schema.h"
+#include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "platform/web_addresses.h"
 #include "ui/main/login_window.h"
@@ -19,8 +20,21 @@ StartUp::StartUp(TDMDB &dm, TfmSplash &splash, const QPixmap &background)
 bool StartUp::run()
 {
     QApplication::processEvents();
-    splash_.setStatus(QStringLiteral("A ligar servidor MySQL..."), TfmSplash::statusGrey());
-    if (!StartConnectionAttempts(dm_._db, Attempts)) {
+    const QString connecting = QStringLiteral("A ligar servidor MySQL...");
+    splash_.setStatus(connecting, TfmSplash::statusGrey());
+    const bool connected = StartConnectionAttempts(dm_._db, Attempts, [&](int attempt) {
+        if (attempt > 1)
+            splash_.setStatus(connecting + QStringLiteral(" (tentativa %1 de %2)").arg(attempt).arg(Attempts),
+                              TfmSplash::statusGrey());
+        splash_.repaint();
+        QApplication::processEvents();
+    });
+    // The system asked the program to end: nobody is there to read a box.
+    if (EndRequested()) {
+        splash_.reject();
+        return false;
+    }
+    if (!connected) {
         fail();
         return false;
     }
@@ -35,6 +49,10 @@ bool StartUp::run()
             return false;
         }
         openTables();
+        if (EndRequested()) {
+            splash_.reject();
+            return false;
+        }
     } catch (const std::exception &e) {
         ShowMessageDialog(QString::fromUtf8(e.what()), MsgKind::Error, mbOK);
         splash_.reject();

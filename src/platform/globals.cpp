@@ -1,5 +1,7 @@
 #include "platform/globals.h"
 
+#include <csignal>
+
 #include <QDir>
 
 namespace {
@@ -25,3 +27,11 @@ void SetLastError(const QString &place, const QString &detail)
     LastErrorPlace = place;
     LastErrorDetail = detail;
 }
+
+namespace {
+volatile std::sig_atomic_t endRequested = 0;
+}
+
+bool EndRequested() { return endRequested != 0; }
+void RequestEnd() { endRequested = 1; }
+void ClearEndRequest() { endRequested = 0; }

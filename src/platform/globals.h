@@ -18,5 +18,12 @@ extern QChar DecimalSep;
 // First 80 characters of the current association's name.
 extern QString AssociationName;
 
+// Whether the system asked the program to end (SIGTERM, SIGINT, SIGHUP).
+// Long waits give up when it is set; RequestEnd() is safe in a signal
+// handler.
+bool EndRequested();
+void RequestEnd();
+void ClearEndRequest(); // tests
+
 // The program's version as shown to the user.
 inline constexpr const char *ProgramVersion = "0.1.2.7";

@@ -1,7 +1,6 @@
 // tesselmar-setup PROGRAM_FOLDER [--port N]: prepares a program folder with
 // its private database server. Safe to run again: an existing database is
 // left as it is.
-#include "platform/server/server_paths.h"
 #include "setup/provision.h"
 
 #include <QCoreApplication>
@@ -15,7 +14,6 @@ int main(int argc, char *argv[])
     const QString usage = QStringLiteral("Utilização: tesselmar-setup PASTA_DO_PROGRAMA [--port N]");
 
     ProvisionOptions options;
-    options.port = PrivateServerPort();
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {

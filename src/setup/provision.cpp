@@ -68,7 +68,7 @@ bool fail(QString *error, const QString &text)
 
 bool makeFolders(QString *error)
 {
-    for (const char *sub : {"mysql/bin", "db_backup", "fotografias", "logotipos", "pdf_help"}) {
+    for (const char *sub : {"mysql/bin", "mysql/tmp", "db_backup", "fotografias", "logotipos", "pdf_help"}) {
         const QString path = AppDir() + QStringLiteral("AppData/") + QLatin1String(sub);
         if (!QDir().mkpath(path))
             return fail(error, QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(path));
@@ -234,7 +234,7 @@ bool createDatabase(const ProvisionOptions &o, QString *error)
     say(o, QStringLiteral("A criar a base de dados em %1 ...").arg(ServerDataDir()));
     if (!runTool(installer,
                  {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--datadir=") + scratch,
-                  QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")},
+                  QStringLiteral("--tmpdir=") + ServerTempDir(), QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")},
                  error))
         return false;
 
@@ -242,7 +242,8 @@ bool createDatabase(const ProvisionOptions &o, QString *error)
     int code = 0;
     const pid_t pid = proc::StartDetached(ServerProgramPath(),
                                           {QStringLiteral("--defaults-file=") + ServerIniPath(),
-                                           QStringLiteral("--datadir=") + scratch, QStringLiteral("--skip-networking")},
+                                           QStringLiteral("--datadir=") + scratch, QStringLiteral("--tmpdir=") + ServerTempDir(),
+                                           QStringLiteral("--skip-networking")},
                                           &code);
     if (pid < 0)
         return fail(error, QStringLiteral("Não foi possível iniciar o servidor (código %1).").arg(code));
@@ -272,6 +273,7 @@ QString ServerIniText(const QString &userName, int port)
     return QStringLiteral("[mysqld]\n"
                           "user=%1\n"
                           "datadir=%2\n"
+                          "tmpdir=%8\n"
                           "port=%3\n"
                           "bind-address=127.0.0.1\n"
                           "socket=%4\n"
@@ -289,7 +291,7 @@ QString ServerIniText(const QString &userName, int port)
                           "\n[mysql]\n%7")
         .arg(userName, ServerDataDir())
         .arg(port)
-        .arg(socket, ServerPidFilePath(), ServerLogPath(), common);
+        .arg(socket, ServerPidFilePath(), ServerLogPath(), common, ServerTempDir());
 }
 
 bool ProvisionInstallation(const ProvisionOptions &o, QString *error)

@@ -41,7 +41,6 @@ private slots:
 
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TESSELMAR_DB_PORT", QString::number(port));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);

@@ -135,6 +135,7 @@ TestInstallation::TestInstallation() : dir_(QDir::tempPath() + QStringLiteral("/
         qFatal("TestInstallation: tesselmar-setup failed:\n%s", qPrintable(output));
     SetAppDir(dir_.path());
     folder_ = AppDir();
+    socket_ = PrivateServerEndpoint().socket;
     db_ = std::make_unique<ds::Connection>(QStringLiteral("test-installation"));
     start();
 }
@@ -145,12 +146,12 @@ ds::ConnectionParams TestInstallation::params() const
 {
     ds::ConnectionParams p;
     p.port = port_;
+    p.socket = socket_;
     return p;
 }
 
 void TestInstallation::start()
 {
-    qputenv("TESSELMAR_DB_PORT", QByteArray::number(port_));
     SetAppDir(folder_);
     db_->setParams(params());
     // A failure would show a message box; here it is recorded and reported.
@@ -164,7 +165,6 @@ void TestInstallation::start()
 
 void TestInstallation::activate()
 {
-    qputenv("TESSELMAR_DB_PORT", QByteArray::number(port_));
     SetAppDir(folder_);
     db_->setParams(params());
     bool alive = db_->isOpen();

@@ -27,7 +27,7 @@ public:
     // What another connection needs to reach the server.
     ds::ConnectionParams params() const;
 
-    // Points AppDir() and the port back at this installation (a test that
+    // Points AppDir() back at this installation (a test that
     // switched to a scratch installation calls it when done) and makes sure
     // the server runs and db() is open.
     void activate();
@@ -44,6 +44,7 @@ private:
     QTemporaryDir dir_;
     QString folder_;
     int port_ = 0;
+    QString socket_;
     std::unique_ptr<ds::Connection> db_;
     bool running_ = false;
 };

@@ -43,13 +43,24 @@ void Connection::open()
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name_);
     if (!db.isValid())
         throw DbError(QStringLiteral("O controlador MySQL do Qt (QMYSQL) não está instalado."));
-    db.setHostName(params_.host);
-    db.setPort(params_.port);
+    // A server that does not answer fails the attempt within seconds.
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=3");
+    QString where;
+    if (params_.socket.isEmpty()) {
+        db.setHostName(params_.host);
+        db.setPort(params_.port);
+        where = QStringLiteral("%1:%2").arg(params_.host).arg(params_.port);
+    } else {
+        db.setHostName(QStringLiteral("localhost"));
+        db.setPort(0);
+        options += QStringLiteral(";UNIX_SOCKET=") + params_.socket;
+        where = params_.socket;
+    }
+    db.setConnectOptions(options);
     db.setDatabaseName(params_.database);
     db.setUserName(params_.user);
     db.setPassword(params_.password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
-    trace_.add(QStringLiteral("CONNECT %1@%2:%3/%4").arg(params_.user, params_.host).arg(params_.port).arg(params_.database));
+    trace_.add(QStringLiteral("CONNECT %1@%2/%3").arg(params_.user, where, params_.database));
     if (!db.open())
         throw errorOf(db.lastError());
     exec(QStringLiteral("SET NAMES utf8mb4"));

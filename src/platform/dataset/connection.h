@@ -32,6 +32,8 @@ private:
 struct ConnectionParams {
     QString host = QStringLiteral("127.0.0.1");
     int port = 3307;
+    // When set, the connection goes through this Unix socket instead of TCP.
+    QString socket;
     QString database = QStringLiteral("tesselmar");
     QString user = QStringLiteral("root");
     QString password = QStringLiteral("kqzt");

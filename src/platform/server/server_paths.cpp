@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include <sys/un.h>
 
@@ -12,6 +13,7 @@ QString ServerIniPath() { return ServerFolder() + QStringLiteral("my.ini"); }
 QString ServerToolsDir() { return ServerFolder() + QStringLiteral("bin/"); }
 QString ServerProgramPath() { return ServerToolsDir() + QStringLiteral("mysqld_server"); }
 QString ServerDataDir() { return ServerFolder() + QStringLiteral("data"); }
+QString ServerTempDir() { return ServerFolder() + QStringLiteral("tmp"); }
 QString ServerPidFilePath() { return ServerFolder() + QStringLiteral("mysqld.pid"); }
 QString ServerLogPath() { return ServerFolder() + QStringLiteral("mysqld.err"); }
 
@@ -24,11 +26,58 @@ QString ServerSocketPath()
     return QDir::tempPath() + QStringLiteral("/tesselmar-%1.sock").arg(QString::fromLatin1(hash));
 }
 
-int PrivateServerPort()
+ServerEndpoint ParseServerEndpoint(const QString &iniText)
 {
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("TESSELMAR_DB_PORT", &ok);
-    return ok && port > 0 && port < 65536 ? port : 3307;
+    struct Found {
+        int port = 0;
+        QString socket;
+    } client, server;
+    Found *section = nullptr;
+    for (QString line : iniText.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
+            section = name == QLatin1String("client") ? &client
+                      : name == QLatin1String("mysqld") || name == QLatin1String("server") ? &server
+                                                                                            : nullptr;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!section || eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
+            value.endsWith(value.front()))
+            value = value.mid(1, value.size() - 2);
+        if (key == QLatin1String("port")) {
+            bool ok = false;
+            const int port = value.toInt(&ok);
+            if (ok && port > 0 && port < 65536)
+                section->port = port;
+        } else if (key == QLatin1String("socket")) {
+            section->socket = value;
+        }
+    }
+    ServerEndpoint out;
+    out.port = client.port ? client.port : server.port ? server.port : 3307;
+    out.socket = !client.socket.isEmpty() ? client.socket : server.socket;
+    return out;
 }
 
-QStringList ServerArguments() { return {QStringLiteral("--defaults-file=") + ServerIniPath()}; }
+ServerEndpoint PrivateServerEndpoint()
+{
+    QFile ini(ServerIniPath());
+    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return ParseServerEndpoint(QString::fromUtf8(ini.readAll()));
+}
+
+int PrivateServerPort() { return PrivateServerEndpoint().port; }
+
+QStringList ServerArguments()
+{
+    return {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--tmpdir=") + ServerTempDir()};
+}

@@ -9,16 +9,27 @@ QString ServerIniPath();      // AppData/mysql/my.ini
 QString ServerToolsDir();     // AppData/mysql/bin/ (trailing '/')
 QString ServerProgramPath();  // AppData/mysql/bin/mysqld_server
 QString ServerDataDir();      // AppData/mysql/data
+QString ServerTempDir();      // AppData/mysql/tmp: the server's own temporary folder
 QString ServerPidFilePath();  // AppData/mysql/mysqld.pid
 QString ServerLogPath();      // AppData/mysql/mysqld.err
-// The server's Unix socket: inside AppData/mysql, or in the temporary folder
-// (a name derived from the installation's path) when that path would be too
-// long for a socket address.
+// The socket a new installation's server listens on: inside AppData/mysql,
+// or in the temporary folder (a name derived from the installation's path)
+// when that path would be too long for a socket address.
 QString ServerSocketPath();
 
-// The port the private server listens on: 3307, or the value of the
-// environment variable TESSELMAR_DB_PORT (several servers side by side).
+// Where the server of this installation listens, as its my.ini says: the
+// [client] section first, then [mysqld]; port 3307 and no socket when the
+// file names none. The option file is the one source of truth: the program,
+// its tools and the server all read it.
+struct ServerEndpoint {
+    int port = 3307;
+    QString socket; // empty: connect by TCP to 127.0.0.1:port
+};
+ServerEndpoint PrivateServerEndpoint();
+// The same read from an option file's text.
+ServerEndpoint ParseServerEndpoint(const QString &iniText);
 int PrivateServerPort();
 
-// The server program is given its option file explicitly; nothing else.
+// The server program is given its option file explicitly, and its own
+// temporary folder (also for folders whose my.ini predates that setting).
 QStringList ServerArguments();
