@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -74,10 +75,10 @@ qint64 serverLogSize() { return QFileInfo(ServerLogPath()).size(); }
 
 // Stops every server process of this installation (and only of this one:
 // it is recognised by the full path of its program).
-void stopOwnServer()
+void stopOwnServer(int waitMs)
 {
     for (int round = 0; round < 3 && IsProcessRunning(ServerProgramPath()); ++round) {
-        KillProcessByName(ServerProgramPath(), ServerSwitchWaits().stopMs);
+        KillProcessByName(ServerProgramPath(), waitMs);
         QCoreApplication::processEvents();
     }
 }
@@ -109,7 +110,7 @@ bool startServer(ds::Connection &db)
 {
     const ServerWaits waits = ServerSwitchWaits();
     // A server left over from an earlier run is never reused.
-    stopOwnServer();
+    stopOwnServer(waits.stopMs);
 
     // Each installation has its own temporary folder (an older folder may
     // lack it): servers started side by side never share temporary files.
@@ -211,8 +212,14 @@ bool SwitchDatabaseServer(ds::Connection &db, bool start)
     if (!start) {
         // Stopping never depends on the checks below: whatever happened
         // meanwhile, this installation's server must not outlive the program.
+        // A server still starting up does not heed SIGTERM until it is
+        // ready; when the program is asked to end before it connected, it
+        // waits only briefly before the server is killed (the database
+        // recovers from that as from a power cut, and nobody wrote to it).
+        const bool connected = db.isOpen();
         db.close();
-        stopOwnServer();
+        const ServerWaits waits = ServerSwitchWaits();
+        stopOwnServer(EndRequested() && !connected ? std::min(waits.stopMs, 1000) : waits.stopMs);
         return false;
     }
     if (!QFileInfo::exists(ServerIniPath())) {

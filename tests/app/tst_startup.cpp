@@ -8,11 +8,39 @@
 #include "support/test_installation.h"
 #include "ui/main/login_window.h"
 
+#include "app/server_switch.h"
+#include "platform/process/process.h"
+#include "platform/server/server_paths.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+// An installation whose server program starts and then never listens, as a
+// server stuck on a broken disk would.
+void makeSilentInstallation(const QString &folder)
+{
+    SetAppDir(folder);
+    QDir().mkpath(ServerToolsDir());
+    QFile ini(ServerIniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[client]\nport=%1\n").arg(FreeLocalPort()).toUtf8());
+    ini.close();
+    QFile fake(ServerProgramPath());
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/bash\nexec -a \"$0\" sleep 600\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -111,6 +139,51 @@ private slots:
         QCOMPARE(script.shown().last().kind, MsgKind::Information);
         QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
         QCOMPARE(splash.result(), int(QDialog::Rejected));
+    }
+
+    // A server that never listens: the user is told within seconds.
+    void aSilentServerIsReportedWithinSeconds()
+    {
+        QTemporaryDir scratch;
+        makeSilentInstallation(scratch.path());
+
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!StartUp(dm, splash).run());
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts().first().startsWith("Tesselmar não conseguiu ligar o servidor MySQL!"));
+        QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
+        QCOMPARE(LastErrorPlace, "LigarServidor");
+        SwitchDatabaseServer(dm._db, false);
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+    }
+
+    // Asked to end while waiting for the server: no more attempts, no box.
+    void anEndRequestStopsTheAttempts()
+    {
+        QTemporaryDir scratch;
+        makeSilentInstallation(scratch.path());
+
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        QTimer::singleShot(700, [] { RequestEnd(); });
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = StartUp(dm, splash).run();
+        const qint64 took = clock.elapsed();
+        ClearEndRequest();
+        SwitchDatabaseServer(dm._db, false);
+        QVERIFY(!ok);
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(splash.result(), int(QDialog::Rejected));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
     }
 };
 
