@@ -127,8 +127,34 @@ private slots:
         QVERIFY2(found.contains(columns), qPrintable(found.join(" | ")));
     }
 
+    // The program reaches its server where the option file says; nothing
+    // else names the port.
+    void endpointComesFromTheOptionFile_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("socket");
+        QTest::newRow("none") << "" << 3307 << "";
+        QTest::newRow("server only") << "[mysqld]\nport=3400\nsocket=/s/a.sock\n" << 3400 << "/s/a.sock";
+        QTest::newRow("client first") << "[mysqld]\nport=3400\n[client]\nport = 3401\nsocket=\"/s/b.sock\"\n"
+                                      << 3401 << "/s/b.sock";
+        QTest::newRow("other sections ignored") << "[mysqldump]\nport=1\n[mysql]\nsocket=/x\n" << 3307 << "";
+        QTest::newRow("comments and a bad port") << "[client]\n# port=5\nport=99999\n" << 3307 << "";
+    }
+
+    void endpointComesFromTheOptionFile()
+    {
+        QFETCH(QString, ini);
+        const ServerEndpoint at = ParseServerEndpoint(ini);
+        QTEST(at.port, "port");
+        QTEST(at.socket, "socket");
+    }
+
     void optionFileIsPrivateAndNamesThePort()
     {
+        const ServerEndpoint at = PrivateServerEndpoint();
+        QCOMPARE(at.port, TestInstallation::instance().port());
+        QCOMPARE(at.socket, ServerSocketPath());
         QFile ini(ServerIniPath());
         QCOMPARE(ini.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
@@ -136,6 +162,27 @@ private slots:
         const QString text = QString::fromUtf8(ini.readAll());
         QVERIFY(text.contains(QString("port=%1\n").arg(TestInstallation::instance().port())));
         QVERIFY(text.contains("bind-address=127.0.0.1\n"));
+        QVERIFY(text.contains("tmpdir=" + ServerTempDir() + "\n"));
+        QVERIFY(QFileInfo(ServerTempDir()).isDir());
+    }
+
+    // Each installation has its own temporary folder: two set-ups at once
+    // do not trip over each other's files.
+    void twoSetupsSideBySide()
+    {
+        QTemporaryDir first, second;
+        QProcess a, b;
+        a.setProcessChannelMode(QProcess::MergedChannels);
+        b.setProcessChannelMode(QProcess::MergedChannels);
+        a.start(TESSELMAR_SETUP_BIN, {first.path(), "--port", QString::number(FreeLocalPort())});
+        b.start(TESSELMAR_SETUP_BIN, {second.path(), "--port", QString::number(FreeLocalPort())});
+        QVERIFY(a.waitForFinished(300000));
+        QVERIFY(b.waitForFinished(300000));
+        QVERIFY2(a.exitCode() == 0, a.readAll().constData());
+        QVERIFY2(b.exitCode() == 0, b.readAll().constData());
+        for (const QTemporaryDir *d : {&first, &second})
+            QVERIFY(QFileInfo(d->filePath("AppData/mysql/data/tesselmar")).isDir());
+        TestInstallation::instance().activate();
     }
 
     void runningSetupAgainKeepsDataAndSettings()
