@@ -8,6 +8,7 @@
 #include "platform/server/server_paths.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QDate>
 #include <QFileInfo>
 #include <QLabel>
@@ -380,6 +381,34 @@ void TDMDB::FlushAllTables()
     }
 }
 
+QString FallenDueCondition()
+{
+    const QDate today = QDate::currentDate();
+    const QString M = QString::number(today.month()), Y = QString::number(today.year());
+    return QStringLiteral("((mes_num<=") + M + QStringLiteral(" AND ano<=") + Y + QStringLiteral(")") +
+           QStringLiteral(" OR (mes_num>=") + M + QStringLiteral(" AND ano<") + Y + QStringLiteral("))");
+}
+
+QVariantList TDMDB::changedIds(const QString &sql)
+{
+    QVariantList ids;
+    QSqlQuery q = _db.exec(sql);
+    while (q.next())
+        ids << q.value(0);
+    return ids;
+}
+
+void TDMDB::rereadRows(DataSet *t, const QString &keyField, const QVariantList &keys)
+{
+    if (!t->isActive() || keys.isEmpty())
+        return;
+    // Past a quarter of the rows held, one plain re-read costs less.
+    if (keys.size() * 4 > t->rowCount())
+        t->refresh();
+    else
+        t->refreshRows(keyField, keys);
+}
+
 void TDMDB::RecalculateAllDebts()
 {
     ShowProgress(QStringLiteral("Actualização de Dividas"), 3);
@@ -387,60 +416,66 @@ void TDMDB::RecalculateAllDebts()
         progressLabel()->setText(QStringLiteral("Actualizando Dividas..."));
     QApplication::processEvents();
 
-    const QDate today = QDate::currentDate();
-    const QString M = QString::number(today.month()), Y = QString::number(today.year());
-    const QString fallenDue = QStringLiteral(" AND ((mes_num<=") + M + QStringLiteral(" AND ano<=") + Y +
-                              QStringLiteral(")") + QStringLiteral(" OR (mes_num>=") + M +
-                              QStringLiteral(" AND ano<") + Y + QStringLiteral("))") + QStringLiteral("),0)");
-    ExecSQL(QStringLiteral("UPDATE modalidade_socio SET divida= COALESCE((SELECT SUM(total_divida) AS tdivida FROM "
-                           "quotas_socios  WHERE  quotas_socios.id_modalidade=modalidade_socio.id_modalidade AND  "
-                           "quotas_socios.id_socio=modalidade_socio.id_socio") +
-            fallenDue);
-    ExecSQL(QStringLiteral("UPDATE modalidade_socio SET total_pago= COALESCE((SELECT SUM(total_pago) AS tpago FROM "
-                           "quotas_socios  WHERE  quotas_socios.id_modalidade=modalidade_socio.id_modalidade AND  "
-                           "quotas_socios.id_socio=modalidade_socio.id_socio") +
-            fallenDue);
+    // Without an association there are no enrolments to add up.
+    const QVariant assoc = ztAssociacao->isActive() ? ztAssociacao->value(QStringLiteral("id")) : QVariant();
+    const QString assocId = assoc.isNull() ? QStringLiteral("0") : QString::number(assoc.toLongLong());
 
-    const QList<DataSet *> frozen{ztModalidade_Socio, ztSocio_Mod, ztSocio};
-    for (DataSet *t : frozen)
-        t->disableControls();
-    auto reread = [](DataSet *t) {
-        if (t->isActive())
-            t->refresh();
-    };
+    // Set-based: every enrolment's fallen-due debt and paid total in one
+    // pass over the dues, every member's debt in one pass over the
+    // enrolments of the current association. Only the rows whose stored
+    // value differs are written, and their ids kept for the re-reads.
+    QVariantList enrolments, members;
     try {
-        reread(ztModalidade_Socio);
-        reread(ztSocio_Mod);
+        _db.exec(QStringLiteral("START TRANSACTION"));
+        _db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
+        _db.exec(QStringLiteral(
+                     "CREATE TEMPORARY TABLE recalc_enrolments (PRIMARY KEY (id)) ENGINE=MEMORY AS "
+                     "SELECT ms.id, COALESCE(q.tdivida,0) AS divida, COALESCE(q.tpago,0) AS total_pago "
+                     "FROM modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, SUM(total_divida) AS "
+                     "tdivida, SUM(total_pago) AS tpago FROM quotas_socios WHERE ") +
+                 FallenDueCondition() +
+                 QStringLiteral(" GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND "
+                                "q.id_socio=ms.id_socio WHERE NOT (ms.divida <=> COALESCE(q.tdivida,0)) OR "
+                                "NOT (ms.total_pago <=> COALESCE(q.tpago,0))"));
+        _db.exec(QStringLiteral("UPDATE modalidade_socio ms JOIN recalc_enrolments r ON r.id=ms.id "
+                                "SET ms.divida=r.divida, ms.total_pago=r.total_pago"));
+        _db.exec(QStringLiteral("CREATE TEMPORARY TABLE recalc_members (PRIMARY KEY (id)) ENGINE=MEMORY AS "
+                                "SELECT s.id, COALESCE(m.tdivida,0) AS divida FROM socio s LEFT JOIN "
+                                "(SELECT id_socio, SUM(divida) AS tdivida FROM modalidade_socio WHERE id_assoc=") +
+                 assocId +
+                 QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id "
+                                "WHERE NOT (s.divida <=> COALESCE(m.tdivida,0))"));
+        _db.exec(QStringLiteral("UPDATE socio s JOIN recalc_members r ON r.id=s.id SET s.divida=r.divida"));
+        enrolments = changedIds(QStringLiteral("SELECT id FROM recalc_enrolments"));
+        members = changedIds(QStringLiteral("SELECT id FROM recalc_members"));
+        _db.exec(QStringLiteral("DROP TEMPORARY TABLE recalc_enrolments, recalc_members"));
+        _db.exec(QStringLiteral("COMMIT"));
+    } catch (const std::exception &) {
+        // Nothing half-done stays: the stored debts are as they were, and
+        // the next recomputation (or start) puts them right.
+        ExecSQL(QStringLiteral("ROLLBACK"));
+        ExecSQL(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
+        SetLastError(QStringLiteral("RecalculateAllDebts"), QStringLiteral("Impossivel executar Query!"));
+    }
+
+    try {
+        rereadRows(ztModalidade_Socio, QStringLiteral("id"), enrolments);
+        rereadRows(ztSocio_Mod, QStringLiteral("id"), enrolments);
         if (progressBar())
             progressBar()->setValue(progressBar()->value() + 2);
-
-        // Without an association there are no enrolments to add up.
-        const QVariant assoc = ztAssociacao->isActive() ? ztAssociacao->value(QStringLiteral("id")) : QVariant();
-        const QString assocId = assoc.isNull() ? QStringLiteral("0") : QString::number(assoc.toLongLong());
-        ExecSQL(QStringLiteral("UPDATE socio SET divida =  COALESCE(( SELECT SUM(modalidade_socio.divida)  FROM "
-                               "modalidade_socio  WHERE modalidade_socio.id_socio=socio.id  AND "
-                               "modalidade_socio.id_assoc=") +
-                assocId + QStringLiteral("),0)"));
-
-        if (ztSocio->isActive()) {
-            const bool wasFiltered = ztSocio->filtered();
-            ztSocio->setFiltered(false);
-            ztSocio->refresh();
-            ztSocio->setFiltered(wasFiltered);
-        }
+        rereadRows(ztSocio, QStringLiteral("id"), members);
         if (progressBar())
             progressBar()->setValue(progressBar()->value() + 1);
-        reread(zQuerySocios);
-        reread(ztSocio_Familiares);
-        reread(ztSocio_Fam);
+        rereadRows(zQuerySocios, QStringLiteral("id"), members);
+        // The family lists show debts from zQuerySocios; they are short.
+        if (!members.isEmpty())
+            for (DataSet *t : {ztSocio_Familiares, ztSocio_Fam})
+                if (t->isActive())
+                    t->refresh();
     } catch (...) {
-        for (DataSet *t : frozen)
-            t->enableControls();
         HideProgress();
         throw;
     }
-    for (DataSet *t : frozen)
-        t->enableControls();
     HideProgress();
     TrimMemory();
 }

@@ -79,11 +79,20 @@ public:
 
 private:
     ds::DataSet *make(const QString &name, const QString &table, const QString &caption);
+    // The first column of every row of a query.
+    QVariantList changedIds(const QString &sql);
+    // Re-reads the rows of `t` whose `keyField` is one of `keys`, or all of
+    // them when that is most of them.
+    void rereadRows(ds::DataSet *t, const QString &keyField, const QVariantList &keys);
     void installRules();
 
     QList<ds::DataSet *> items_;
     QPointer<ProgressWindow> progress_;
 };
+
+// The dues that have fallen due today: every due of an earlier year and this
+// year's up to this month (SQL condition on `mes_num` and `ano`).
+QString FallenDueCondition();
 
 // The program's one data module (null before it is created).
 TDMDB *DM();

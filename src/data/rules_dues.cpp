@@ -38,35 +38,33 @@ void TDMDB::RecalculateEnrolmentDebt(DataSet &dues)
 {
     if (DebtRecalcSuspended)
         return;
-    const QDate today = QDate::currentDate();
-    const QString M = QString::number(today.month()), Y = QString::number(today.year());
     // The enrolment of the stored due (the same as the current row of the
-    // enrolments, whose detail the dues are).
+    // enrolments, whose detail the dues are): its debt and paid total in one
+    // pass over its dues, then its member's debt.
     const QString m = QString::number(dues.value(QStringLiteral("id_modalidade")).toLongLong());
     const QString s = QString::number(dues.value(QStringLiteral("id_socio")).toLongLong());
-    const QString where = QStringLiteral(" FROM quotas_socios  WHERE  id_modalidade=") + m + QStringLiteral(" AND ") +
-                          QStringLiteral(" id_socio=") + s + QStringLiteral(" AND ((mes_num<=") + M +
-                          QStringLiteral(" AND ano<=") + Y + QStringLiteral(")") + QStringLiteral(" OR (mes_num>=") +
-                          M + QStringLiteral(" AND ano<") + Y + QStringLiteral("))") +
-                          QStringLiteral("),0) WHERE id_modalidade=") + m + QStringLiteral(" AND id_socio=") + s;
-    ExecSQL(QStringLiteral("UPDATE modalidade_socio SET divida= COALESCE((") +
-            QStringLiteral("SELECT SUM(total_divida) AS tdivida") + where);
-    ExecSQL(QStringLiteral("UPDATE modalidade_socio SET total_pago= COALESCE((") +
-            QStringLiteral("SELECT SUM(total_pago) AS tpago") + where);
+    ExecSQL(QStringLiteral("UPDATE modalidade_socio ms JOIN (SELECT SUM(total_divida) AS tdivida, SUM(total_pago) "
+                           "AS tpago FROM quotas_socios WHERE id_modalidade=") +
+            m + QStringLiteral(" AND id_socio=") + s + QStringLiteral(" AND ") + FallenDueCondition() +
+            QStringLiteral(") q SET ms.divida=COALESCE(q.tdivida,0), ms.total_pago=COALESCE(q.tpago,0) "
+                           "WHERE ms.id_modalidade=") +
+            m + QStringLiteral(" AND ms.id_socio=") + s);
     ExecSQL(QStringLiteral("UPDATE socio SET divida= COALESCE((") +
             QStringLiteral("SELECT SUM(divida) AS tdivida FROM modalidade_socio  WHERE  id_socio=") + s +
             QStringLiteral("),0) WHERE id=") + s);
 
-    // Re-reading the enrolments re-reads their dues too: keep the due's row.
-    const QVariant due = dues.bookmark();
+    // Only the rows that changed are read again: the enrolment, the member
+    // and its entry in the family lookups; the dues keep their row.
+    const QVariantList member{s.toLongLong()};
     try {
         if (ztModalidade_Socio->isActive())
-            ztModalidade_Socio->refresh();
+            ztModalidade_Socio->refreshRows(QStringLiteral("id_socio"), member);
     } catch (const std::exception &) {
         SetLastError(QStringLiteral("ztQuotasSociosAfterPost"), QStringLiteral("Problema com Ponteiros! (Modalidade_Socio)"));
     }
     try {
         if (dues.isActive()) {
+            const QVariant due = dues.bookmark();
             dues.refresh();
             if (!dues.isEmpty() && due.isValid())
                 dues.gotoBookmark(due);
@@ -74,9 +72,11 @@ void TDMDB::RecalculateEnrolmentDebt(DataSet &dues)
     } catch (const std::exception &) {
         SetLastError(QStringLiteral("ztQuotasSociosAfterPost"), QStringLiteral("Problema com Ponteiros! (DataSet)"));
     }
-    for (DataSet *t : {ztSocio_Mod, ztSocio})
+    if (ztSocio_Mod->isActive())
+        ztSocio_Mod->refreshRows(QStringLiteral("id_modalidade"), {m.toLongLong()});
+    for (DataSet *t : {ztSocio, zQuerySocios})
         if (t->isActive())
-            t->refresh();
+            t->refreshRows(QStringLiteral("id"), member);
 }
 
 void InstallDueRules(TDMDB &dm)

@@ -237,6 +237,53 @@ private slots:
         members->cancel();
     }
 
+    // Re-reading some rows: changed values repaint in place and the details
+    // stay; rows that left or joined reset the view; a filter still holds.
+    void refreshingSomeRows()
+    {
+        auto members = table("ztSocio", "socio");
+        auto enrolments = table("ztSocio_Mod", "modalidade_socio");
+        enrolments->setMaster(members.get(), {"id"}, {"id_socio"});
+        members->open();
+        enrolments->open();
+        for (const char *name : {"Ana", "Rui", "Eva"})
+            members->appendRecord({QVariant(), "1", name});
+        members->locate("nome", "Rui");
+        const QVariant rui = members->value("id");
+        enrolments->appendRecord({QVariant(), 1, 7, rui});
+        const QVariant ana = members->lookup("nome", "Ana", "id");
+        const QVariant eva = members->lookup("nome", "Eva", "id");
+
+        QSignalSpy resets(members.get(), &DataSet::rowsReset);
+        QSignalSpy changes(members.get(), &DataSet::rowChanged);
+        QSignalSpy detailResets(enrolments.get(), &DataSet::rowsReset);
+        db->exec("UPDATE socio SET divida = 5 WHERE id IN (?, ?)", {ana, rui});
+        db->exec("UPDATE socio SET divida = 9 WHERE id = ?", {eva});
+        members->refreshRows("id", {ana, rui});
+        QCOMPARE(members->value("nome").toString(), "Rui"); // still the current row
+        QCOMPARE(members->value("divida").toDouble(), 5.0);
+        QCOMPARE(members->lookup("id", ana, "divida").toDouble(), 5.0);
+        QVERIFY(members->lookup("id", eva, "divida").toDouble() != 9.0); // not asked for
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(detailResets.size(), 0);
+        QCOMPARE(enrolments->rowCount(), 1);
+
+        // Nothing changed: nothing is said.
+        members->refreshRows("id", {ana});
+        QCOMPARE(changes.size(), 2);
+
+        // A row gone from the table leaves; a filter decides what shows.
+        db->exec("DELETE FROM socio WHERE id = ?", {ana});
+        members->setFilter("divida = 5");
+        members->setFiltered(true);
+        resets.clear();
+        members->refreshRows("id", {ana, eva});
+        QVERIFY(!resets.isEmpty());
+        QCOMPARE(members->rowCount(), 1);
+        QCOMPARE(members->value("nome").toString(), "Rui");
+    }
+
     void lookupsAndFormats()
     {
         auto kinds = table("ztSocio_Tipo", "socio_tipo");

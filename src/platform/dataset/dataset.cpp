@@ -9,6 +9,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <QSet>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -287,10 +289,17 @@ void DataSet::readRows()
         }
         setFields(defined);
     }
+    rows_ = readResult(q);
+}
+
+QVector<DataSet::StoredRow> DataSet::readResult(QSqlQuery &q)
+{
     // Map result columns to fields by name (query objects may select fewer).
+    const QSqlRecord rec = q.record();
     QVector<int> columnOf(storedCount_, -1);
     for (int i = 0; i < storedCount_; ++i)
         columnOf[i] = rec.indexOf(fields_[i].name);
+    QVector<StoredRow> out;
     while (q.next()) {
         StoredRow row;
         row.serial = nextSerial_++;
@@ -298,8 +307,9 @@ void DataSet::readRows()
         for (int i = 0; i < storedCount_; ++i)
             if (columnOf[i] >= 0)
                 row.values[i] = convert(fields_[i], q.value(columnOf[i]));
-        rows_.push_back(std::move(row));
+        out.push_back(std::move(row));
     }
+    return out;
 }
 
 void DataSet::refresh()
@@ -319,6 +329,105 @@ void DataSet::refresh()
     eof_ = view_.isEmpty();
     emitReset();
     emitCurrent();
+}
+
+void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
+{
+    requireActive("reler");
+    if (isInMemory() || keys.isEmpty())
+        return;
+    const int ki = storedIndex(keyField);
+    const int id = idIndex();
+    if (ki < 0 || id < 0)
+        throw std::invalid_argument(
+            QStringLiteral("O campo '%1' não existe em %2.").arg(keyField, name()).toStdString());
+    if (isEditing())
+        post();
+    if (master_)
+        for (const QVariant &v : masterKey())
+            if (v.isNull() || !v.isValid())
+                return; // a detail of no master row has no rows to re-read
+
+    // The rows of this table object whose key is one of `keys`, read again
+    // (in slices, so the statement stays small).
+    QSet<QString> wanted;
+    for (const QVariant &k : keys)
+        wanted.insert(keyText(k));
+    QVector<StoredRow> fresh;
+    const QString column = quoteName(fields_[ki].name);
+    for (qsizetype from = 0; from < keys.size(); from += 500) {
+        const QVariantList slice = keys.mid(from, 500);
+        QVariantList binds;
+        QString sql = selectSql(binds);
+        const QString in = column + QStringLiteral(" IN (") +
+                           QStringList(slice.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                           QLatin1Char(')');
+        if (isQuery())
+            sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") AS refreshed WHERE ") + in;
+        else
+            sql += (master_ ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + in;
+        binds << slice;
+        QSqlQuery q = connection_->exec(sql, binds);
+        fresh << readResult(q);
+    }
+
+    // Rows read again take the place of the ones held; rows no longer there
+    // leave; new ones join at the end.
+    QHash<QString, int> byId;
+    for (int i = 0; i < rows_.size(); ++i)
+        byId.insert(keyText(rows_[i].values[id]), i);
+    const int held = int(rows_.size());
+    QSet<int> changed, kept;
+    bool added = false;
+    for (StoredRow &row : fresh) {
+        const auto it = byId.constFind(keyText(row.values[id]));
+        if (it == byId.constEnd()) {
+            rows_.push_back(std::move(row));
+            added = true;
+            continue;
+        }
+        kept.insert(*it);
+        if (rows_[*it].values != row.values) {
+            rows_[*it].values = std::move(row.values);
+            changed.insert(*it);
+        }
+    }
+    auto gone = [&](int i) {
+        return i < held && !kept.contains(i) && rows_[i].serial != insertSerial_ &&
+               wanted.contains(keyText(rows_[i].values[ki]));
+    };
+    bool removed = false;
+    for (int i = 0; i < held && !removed; ++i)
+        removed = gone(i);
+    if (removed) {
+        QVector<StoredRow> remaining;
+        for (int i = 0; i < rows_.size(); ++i)
+            if (!gone(i))
+                remaining.push_back(std::move(rows_[i]));
+        rows_ = std::move(remaining);
+    }
+    if (changed.isEmpty() && !added && !removed)
+        return;
+    lookupIndex_.clear();
+
+    // Rows that only changed values keep their places: the grids repaint
+    // them and the details stay as they are. Anything else is a new view.
+    const QVector<int> oldView = view_;
+    const QVariant keep = bookmark();
+    rebuildView(QVariant());
+    gotoBookmarkQuiet(keep);
+    bof_ = cur_ <= 0;
+    if (added || removed || view_ != oldView || controlsDisabled()) {
+        emitReset();
+        emitCurrent();
+        return;
+    }
+    for (int v = 0; v < view_.size(); ++v)
+        if (changed.contains(view_[v])) {
+            emit rowChanged(v);
+            if (v == cur_)
+                emitCurrent();
+        }
 }
 
 // ---------------------------------------------------------------- view

@@ -14,6 +14,8 @@
 #include <QVector>
 
 #include <functional>
+
+class QSqlQuery;
 #include <memory>
 
 namespace ds {
@@ -97,6 +99,10 @@ public:
     bool isActive() const { return state_ != State::Inactive; }
     // Re-reads the rows, keeping the current row (by id) where it still is.
     void refresh();
+    // Re-reads only the rows whose `keyField` is one of `keys` (a table
+    // object with an `id`): changed values are repainted in place, without
+    // the details following; rows gone or new reset the view.
+    void refreshRows(const QString &keyField, const QVariantList &keys);
     State state() const { return state_; }
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
 
@@ -205,6 +211,7 @@ private:
 
     void requireActive(const char *what) const;
     void readRows();
+    QVector<StoredRow> readResult(QSqlQuery &query);
     void rebuildView(const QVariant &keepId, int keepSerial = -1);
     bool rowPasses(const Row &row) const;
     QVariant rowValue(const Row &row, int fieldIndex) const;
