@@ -9,11 +9,14 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,21 +93,60 @@ bool backup(const QString &host, const QString &user, const QString &file, const
     QDir().mkpath(QFileInfo(dump).absolutePath());
     const QString failText = QStringLiteral("Impossivel executar Script de Backup!");
 
-    const ToolRun run = runTool(withSlash(tools) + QStringLiteral("mysqldump"),
-                                {QStringLiteral("-h"), host, QStringLiteral("-R"), QStringLiteral("-u"), user,
-                                 QStringLiteral("--compress"), database},
-                                password, dump, {});
-    if (!run.ok || QFileInfo(dump).size() == 0) {
-        QFile::remove(dump);
-        warn(failText, run.ok ? QStringLiteral("O ficheiro de backup ficou vazio.") : run.errorOutput);
+    // The dump streams straight into the archive (no .sql staged on disk):
+    // one consistent snapshot over the local socket the option file names,
+    // without protocol compression.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), password);
+    p.setProcessEnvironment(env);
+    p.start(withSlash(tools) + QStringLiteral("mysqldump"),
+            {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("-h"), host, QStringLiteral("-R"),
+             QStringLiteral("--single-transaction"), QStringLiteral("-u"), user, database});
+    if (!p.waitForStarted(30000)) {
+        warn(failText, p.errorString());
         return false;
     }
 
+    qint64 total = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     ZipWriter zip;
     zip.PrepareNewZip(changeExtension(dump, QStringLiteral(".zip")));
-    zip.AddToZip(dump);
+    zip.AddStream(QFileInfo(dump).fileName(), [&](char *data, qint64 size, QString *error) -> qint64 {
+        for (;;) {
+            if (sinceEvents.elapsed() > 100) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                sinceEvents.restart();
+            }
+            if (p.bytesAvailable() > 0) {
+                const qint64 n = p.read(data, size);
+                total += std::max<qint64>(n, 0);
+                return n;
+            }
+            if (p.state() == QProcess::NotRunning) {
+                // The end of the dump: only a complete one is archived.
+                const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+                if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                    *error = !said.isEmpty()                             ? said
+                             : p.exitStatus() != QProcess::NormalExit ? p.errorString()
+                                                                       : QStringLiteral("exit code %1").arg(p.exitCode());
+                    return -1;
+                }
+                if (total == 0) {
+                    *error = QStringLiteral("O ficheiro de backup ficou vazio.");
+                    return -1;
+                }
+                return 0;
+            }
+            p.waitForReadyRead(50);
+        }
+    });
     const bool zipped = zip.commit();
-    QFile::remove(dump);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
     if (!zipped) {
         warn(failText, zip.errorString());
         return false;

@@ -154,8 +154,8 @@ private slots:
         QVERIFY(backup(false, tools.path()));
         const QStringList lines = QString::fromUtf8(bytes(seen)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.first(), "--defaults-file=" + AppDir() + "AppData/mysql/my.ini");
-        QCOMPARE(lines.mid(1), QStringList({"-h", "localhost", "-R", "-u", "root", "--compress", "tesselmar",
-                                            "pwd=kqzt"}));
+        QCOMPARE(lines.mid(1), QStringList({"-h", "localhost", "-R", "--single-transaction", "-u", "root",
+                                            "tesselmar", "pwd=kqzt"}));
         QVERIFY(!qEnvironmentVariableIsSet("MYSQL_PWD"));
     }
 

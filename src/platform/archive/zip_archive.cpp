@@ -6,6 +6,9 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -27,6 +30,48 @@ bool safeEntryName(const QString &name)
     return !parts.contains(QStringLiteral(".."));
 }
 
+// A zip source fed by a StreamReader: readable once, size unknown.
+struct StreamSource {
+    ZipWriter::StreamReader reader;
+    zip_error_t error;
+    QString failure;
+    ~StreamSource() { zip_error_fini(&error); }
+};
+
+zip_int64_t streamCallback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *s = static_cast<StreamSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = s->reader(static_cast<char *>(data), qint64(length), &s->failure);
+        if (n < 0) {
+            zip_error_set(&s->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return n;
+    }
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->mtime = time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 } // namespace
 
 QString ZipArchiveName(const QString &name)
@@ -40,11 +85,14 @@ QString ZipWriter::PrepareNewZip(const QString &name)
 {
     archive_ = ZipArchiveName(name);
     files_.clear();
+    streams_.clear();
     error_.clear();
     return archive_;
 }
 
 void ZipWriter::AddToZip(const QString &file) { files_ << file; }
+
+void ZipWriter::AddStream(const QString &entryName, StreamReader reader) { streams_.append({entryName, reader}); }
 
 bool ZipWriter::commit()
 {
@@ -69,8 +117,29 @@ bool ZipWriter::commit()
             return false;
         }
     }
+    // The stream sources live until the archive is closed (they are read
+    // then).
+    std::vector<std::unique_ptr<StreamSource>> sources;
+    for (const auto &[entry, reader] : std::as_const(streams_)) {
+        auto state = std::make_unique<StreamSource>();
+        state->reader = reader;
+        zip_error_init(&state->error);
+        zip_source_t *source = zip_source_function(zip, streamCallback, state.get());
+        if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            error_ = QStringLiteral("%1: %2").arg(entry, QString::fromLocal8Bit(zip_strerror(zip)));
+            if (source)
+                zip_source_free(source);
+            zip_discard(zip);
+            QFile::remove(partial);
+            return false;
+        }
+        sources.push_back(std::move(state));
+    }
     if (zip_close(zip) != 0) {
         error_ = QString::fromLocal8Bit(zip_strerror(zip));
+        for (const auto &state : sources)
+            if (!state->failure.isEmpty())
+                error_ = state->failure;
         zip_discard(zip);
         QFile::remove(partial);
         return false;

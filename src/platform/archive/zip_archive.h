@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // `name` with ".zip" appended unless it already ends in it (any case).
 QString ZipArchiveName(const QString &name);
 
@@ -14,6 +16,12 @@ public:
     QString PrepareNewZip(const QString &name);
     // Adds a file, stored under its file name.
     void AddToZip(const QString &file);
+    // Reads up to `size` bytes into `data`: how many, 0 at the end, or -1
+    // when the source failed (with the reason in `error`).
+    using StreamReader = std::function<qint64(char *data, qint64 size, QString *error)>;
+    // Adds an entry whose content is read from `reader` while the archive
+    // is written (nothing is staged on disk); a failing reader fails commit().
+    void AddStream(const QString &entryName, StreamReader reader);
     // Writes the archive under a temporary name and moves it over the
     // archive's name only when it is complete; an older archive stays as it
     // was when anything fails.
@@ -25,6 +33,7 @@ public:
 private:
     QString archive_;
     QStringList files_;
+    QList<QPair<QString, StreamReader>> streams_;
     QString error_;
 };
 
