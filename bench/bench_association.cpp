@@ -1,29 +1,39 @@
-// Timings of a synthetic association in a temporary installation: 5,000
-// members, each in the general activity and one other, 12 monthly dues a
-// year for two years on both enrolments (240,000 dues). Prints figures;
-// asserts nothing.
+// Timings of a synthetic association in a temporary installation, at the
+// sizes a real club reaches: 5,000 and 20,000 members, each in the general
+// activity and one other, 12 monthly dues a year for two years on both
+// enrolments (48 dues a member). Each figure of the program is printed next
+// to a raw baseline measured in the same run on the same server - the plain
+// SQL or tool doing the same work - and their ratio. Asserts nothing.
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
 #include "platform/globals.h"
+#include "platform/process/process.h"
+#include "platform/prompt/prompt.h"
+#include "platform/server/server_paths.h"
 #include "support/test_installation.h"
+#include "ui/main/main_window.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr int Members = 5000;
 constexpr int OtherActivities = 8;
 
-void fill(ds::Connection &db)
+void fill(ds::Connection &db, int members)
 {
     const int year = QDate::currentDate().year();
     db.exec("INSERT INTO associacao (nome) VALUES ('Clube de Ensaio')");
@@ -31,7 +41,7 @@ void fill(ds::Connection &db)
     for (int a = 1; a <= OtherActivities; ++a)
         db.exec(QString("INSERT INTO modalidade (id_assoc, nome) VALUES (1, 'Modalidade %1')").arg(a));
     db.exec("START TRANSACTION");
-    QStringList members, enrolments, dues;
+    QStringList memberRows, enrolments, dues;
     auto flush = [&db](QStringList &rows, const QString &head) {
         if (rows.isEmpty())
             return;
@@ -41,8 +51,8 @@ void fill(ds::Connection &db)
     const QString duesHead = "INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo, "
                              "id_pagamento_opcao, ano, mes, mes_num, montante, total_pago, total_divida, desconto, "
                              "total_total, data_pagamento, enabled) VALUES ";
-    for (int s = 1; s <= Members; ++s) {
-        members << QString("('%1', 'Sócio número %1', 0, 0)").arg(s);
+    for (int s = 1; s <= members; ++s) {
+        memberRows << QString("('%1', 'Sócio número %1', 0, 0)").arg(s);
         const int other = 2 + s % OtherActivities;
         for (int activity : {1, other}) {
             enrolments << QString("(1, %1, %2, '2020-01-01', 0, 0, 0)").arg(activity).arg(s);
@@ -63,7 +73,7 @@ void fill(ds::Connection &db)
         if (dues.size() >= 4800)
             flush(dues, duesHead);
     }
-    flush(members, "INSERT INTO socio (codigo_interno, nome, divida, enabled) VALUES ");
+    flush(memberRows, "INSERT INTO socio (codigo_interno, nome, divida, enabled) VALUES ");
     flush(enrolments, "INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, "
                       "divida, total_pago) VALUES ");
     flush(dues, duesHead);
@@ -73,7 +83,179 @@ void fill(ds::Connection &db)
     db.exec("ANALYZE TABLE socio, modalidade_socio, quotas_socios");
 }
 
-void report(const char *what, qint64 ms) { std::printf("%-48s %8lld ms\n", what, static_cast<long long>(ms)); }
+// The plain set-based statements that recompute every stored debt.
+void rawRecalculation(ds::Connection &db)
+{
+    db.exec("UPDATE modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, SUM(total_divida) AS d, "
+            "SUM(total_pago) AS p FROM quotas_socios WHERE " +
+            FallenDueCondition() +
+            " GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND q.id_socio=ms.id_socio "
+            "SET ms.divida=COALESCE(q.d,0), ms.total_pago=COALESCE(q.p,0)");
+    db.exec("UPDATE socio s LEFT JOIN (SELECT id_socio, SUM(divida) AS d FROM modalidade_socio WHERE id_assoc=1 "
+            "GROUP BY id_socio) m ON m.id_socio=s.id SET s.divida=COALESCE(m.d,0)");
+}
+
+qint64 timed(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.elapsed();
+}
+
+void report(const QString &what, qint64 ms, qint64 baseline = -1)
+{
+    if (baseline < 0)
+        std::printf("  %-52s %7lld ms\n", qPrintable(what), static_cast<long long>(ms));
+    else
+        std::printf("  %-52s %7lld ms   raw %6lld ms   ratio %5.2f\n", qPrintable(what), static_cast<long long>(ms),
+                    static_cast<long long>(baseline), baseline > 0 ? double(ms) / double(baseline) : 0.0);
+}
+
+// A bare server start: the server program started, a connection opened as
+// soon as it answers.
+qint64 bareServerStart()
+{
+    return timed([] {
+        const pid_t pid = proc::StartDetached(ServerProgramPath(), ServerArguments());
+        ds::Connection db("bench-bare");
+        ds::ConnectionParams params;
+        params.socket = PrivateServerEndpoint().socket;
+        db.setParams(params);
+        for (int i = 0; i < 2000 && !db.isOpen(); ++i) {
+            try {
+                db.open();
+            } catch (const ds::DbError &) {
+                QThread::msleep(5);
+            }
+        }
+        db.close();
+        Q_UNUSED(pid);
+    });
+}
+
+// Start-up as the program does it, to the main window shown; the data
+// module and window are left for the caller.
+qint64 programStart(std::unique_ptr<TDMDB> &dm, std::unique_ptr<TfmMain> &main)
+{
+    return timed([&] {
+        dm = std::make_unique<TDMDB>();
+        TfmSplash splash;
+        if (!StartUp(*dm, splash).run())
+            std::fprintf(stderr, "start-up failed: %s\n", qPrintable(LastErrorDetail));
+        main = std::make_unique<TfmMain>(*dm);
+        main->show();
+        QApplication::processEvents();
+    });
+}
+
+void programEnd(std::unique_ptr<TDMDB> &dm, std::unique_ptr<TfmMain> &main)
+{
+    main.reset();
+    dm->Shutdown();
+    SwitchDatabaseServer(dm->_db, false);
+    dm.reset();
+}
+
+void runSize(int members)
+{
+    std::printf("%d members, %d dues\n", members, members * 48);
+    QTemporaryDir dir;
+    QString output;
+    if (!RunSetup(dir.path(), FreeLocalPort(), &output)) {
+        std::fprintf(stderr, "tesselmar-setup failed:\n%s\n", qPrintable(output));
+        return;
+    }
+    SetAppDir(dir.path());
+    {
+        ds::Connection db("bench-fill");
+        if (!StartConnectionAttempts(db, 1))
+            return;
+        report("filling the association", timed([&] { fill(db, members); }));
+        SwitchDatabaseServer(db, false);
+    }
+
+    std::unique_ptr<TDMDB> dm;
+    std::unique_ptr<TfmMain> main;
+
+    // Raw: a bare server start, then the set-based statements alone.
+    qint64 bare = bareServerStart();
+    qint64 sql = 0;
+    {
+        ds::Connection db("bench-raw");
+        ds::ConnectionParams params;
+        params.socket = PrivateServerEndpoint().socket;
+        db.setParams(params);
+        db.open();
+        sql = timed([&] { rawRecalculation(db); });
+        db.exec("UPDATE modalidade_socio SET divida=0, total_pago=0"); // as loaded: every debt stale
+        db.exec("UPDATE socio SET divida=0");
+        db.close();
+        SwitchDatabaseServer(db, false);
+    }
+    report("start to main window, every debt stale", programStart(dm, main), bare + sql);
+    programEnd(dm, main);
+    bare = bareServerStart();
+    {
+        ds::Connection db("bench-stop");
+        SwitchDatabaseServer(db, false);
+    }
+    report("start to main window, debts current", programStart(dm, main), bare + sql);
+
+    // The recomputation in the running program, against the raw statements.
+    dm->_db.exec("UPDATE modalidade_socio SET divida=0 WHERE id % 2 = 0");
+    const qint64 rawAll = timed([&] { rawRecalculation(dm->_db); });
+    dm->_db.exec("UPDATE modalidade_socio SET divida=0 WHERE id % 2 = 0");
+    report("RecalculateAllDebts, half the enrolments stale", timed([&] { dm->RecalculateAllDebts(); }), rawAll);
+    report("RecalculateAllDebts, debts current", timed([&] { dm->RecalculateAllDebts(); }), rawAll);
+
+    // One payment: an unpaid due of member 3 in its other activity.
+    dm->ztModalidade->locate("nome", QString("Modalidade %1").arg(3 % OtherActivities + 1));
+    report("moving to one enrolment (its dues read)", timed([&] { dm->ztModalidade_Socio->locate("id_socio", 3); }));
+    ds::DataSet &dues = *dm->ztQuotasSocios;
+    for (dues.first(); !dues.eof() && dues.value("enabled").toInt() == 1; dues.next()) {
+    }
+    const qint64 id = dues.value("id").toLongLong();
+    const int activity = dues.value("id_modalidade").toInt();
+    const qint64 payment = timed([&] {
+        dues.setValue("total_pago", 10.0);
+        dues.post();
+    });
+    const qint64 rawPayment = timed([&] {
+        dm->_db.exec(QString("UPDATE quotas_socios SET total_pago=10, total_divida=0, enabled=1, "
+                             "data_pagamento=CURDATE() WHERE id=%1")
+                         .arg(id));
+        dm->_db.exec(QString("UPDATE modalidade_socio ms JOIN (SELECT SUM(total_divida) AS d, SUM(total_pago) AS p "
+                             "FROM quotas_socios WHERE id_modalidade=%1 AND id_socio=3 AND %2) q "
+                             "SET ms.divida=COALESCE(q.d,0), ms.total_pago=COALESCE(q.p,0) "
+                             "WHERE ms.id_modalidade=%1 AND ms.id_socio=3")
+                         .arg(activity)
+                         .arg(FallenDueCondition()));
+        dm->_db.exec("UPDATE socio SET divida=COALESCE((SELECT SUM(divida) FROM modalidade_socio WHERE id_socio=3),0) "
+                     "WHERE id=3");
+    });
+    report("one payment (save + RecalculateEnrolmentDebt)", payment, rawPayment);
+
+    main.reset();
+    report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
+    // The exit backup against a plain dump and zip of the same database.
+    const QString scratch = dir.path() + "/raw-backup";
+    QDir().mkpath(scratch);
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MYSQL_PWD", "kqzt");
+    shell.setProcessEnvironment(env);
+    shell.setWorkingDirectory(scratch);
+    const qint64 rawBackup = timed([&] {
+        shell.start("bash", {"-c", QString("'%1' --defaults-file='%2' -u root tesselmar > backup.sql && zip -q "
+                                           "backup.zip backup.sql")
+                                       .arg(ServerToolsDir() + "mysqldump", ServerIniPath())});
+        shell.waitForFinished(-1);
+    });
+    report("exit: backup into a zip", timed([] { RunDefaultBackup(); }), rawBackup);
+    report("exit: server stopped", timed([&] { SwitchDatabaseServer(dm->_db, false); }));
+    dm.reset();
+}
 
 } // namespace
 
@@ -81,60 +263,13 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const int port = FreeLocalPort();
-    QString output;
-    if (!RunSetup(dir.path(), port, &output)) {
-        std::fprintf(stderr, "tesselmar-setup failed:\n%s\n", qPrintable(output));
-        return 1;
-    }
-    SetAppDir(dir.path());
-
-    QElapsedTimer t;
-    {
-        ds::Connection db(QStringLiteral("bench-fill"));
-        if (!StartConnectionAttempts(db, 1))
-            return 1;
-        t.start();
-        fill(db);
-        report("filling 5,000 members and 240,000 dues", t.elapsed());
-        QSqlQuery q = db.exec("SELECT COUNT(*) FROM quotas_socios");
-        q.next();
-        std::printf("%-48s %8d\n", "dues stored", q.value(0).toInt());
-    }
-
-    TDMDB dm;
-    TfmSplash splash;
-    t.start();
-    if (!StartUp(dm, splash).run())
-        return 1;
-    report("start-up to tables open (server restart included)", t.elapsed());
-
-    t.start();
-    dm.RecalculateAllDebts();
-    report("RecalculateAllDebts", t.elapsed());
-
-    // One payment: an unpaid due of member 3 in its other activity.
-    t.start();
-    dm.ztModalidade->locate("nome", QString("Modalidade %1").arg(3 % OtherActivities + 1));
-    dm.ztModalidade_Socio->locate("id_socio", 3);
-    report("moving to one enrolment (its dues read)", t.elapsed());
-    ds::DataSet &dues = *dm.ztQuotasSocios;
-    for (dues.first(); !dues.eof() && dues.value("enabled").toInt() == 1; dues.next()) {
-    }
-    t.start();
-    dues.setValue("total_pago", 10.0);
-    dues.post();
-    report("one payment (save + RecalculateEnrolmentDebt)", t.elapsed());
-
-    t.start();
-    dm.Shutdown();
-    report("exit: refresh, flush, optimise, close", t.elapsed());
-    t.start();
-    RunDefaultBackup();
-    report("exit: backup into a zip", t.elapsed());
-    t.start();
-    SwitchDatabaseServer(dm._db, false);
-    report("exit: server stopped", t.elapsed());
+    // No one answers boxes here: they are printed.
+    prompt::SetMessageHandler([](const ShownMessage &m) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        return (m.buttons & mbOK) ? mbOK : mbYes;
+    });
+    const QStringList sizes = app.arguments().mid(1);
+    for (const QString &size : sizes.isEmpty() ? QStringList{"5000", "20000"} : sizes)
+        runSize(size.toInt());
     return 0;
 }

@@ -72,6 +72,19 @@ zip_int64_t streamCallback(void *state, void *data, zip_uint64_t length, zip_sou
     }
 }
 
+// Adds an entry deflated at the level zip tools use by default (libzip's
+// own default is the slowest, best level: several times the time for a few
+// per cent). False when the entry was not added (the source is still the
+// caller's).
+bool addEntry(zip_t *zip, const QString &name, zip_source_t *source)
+{
+    const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        return false;
+    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6); // else libzip's default
+    return true;
+}
+
 } // namespace
 
 QString ZipArchiveName(const QString &name)
@@ -107,8 +120,7 @@ bool ZipWriter::commit()
     }
     for (const QString &file : files_) {
         zip_source_t *source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
-        if (!source || zip_file_add(zip, QFileInfo(file).fileName().toUtf8().constData(), source,
-                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (!source || !addEntry(zip, QFileInfo(file).fileName(), source)) {
             error_ = QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(zip_strerror(zip)));
             if (source)
                 zip_source_free(source);
@@ -125,7 +137,7 @@ bool ZipWriter::commit()
         state->reader = reader;
         zip_error_init(&state->error);
         zip_source_t *source = zip_source_function(zip, streamCallback, state.get());
-        if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (!source || !addEntry(zip, entry, source)) {
             error_ = QStringLiteral("%1: %2").arg(entry, QString::fromLocal8Bit(zip_strerror(zip)));
             if (source)
                 zip_source_free(source);

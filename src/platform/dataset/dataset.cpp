@@ -373,23 +373,27 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
 
     // Rows read again take the place of the ones held; rows no longer there
     // leave; new ones join at the end.
-    QHash<QString, int> byId;
-    for (int i = 0; i < rows_.size(); ++i)
-        byId.insert(keyText(rows_[i].values[id]), i);
+    // The held rows are found through the id index the lookups keep; it
+    // stays valid while no row joins or leaves.
+    const QString idName = fields_[id].name;
     const int held = int(rows_.size());
     QSet<int> changed, kept;
+    QSet<QString> changedFields;
     bool added = false;
     for (StoredRow &row : fresh) {
-        const auto it = byId.constFind(keyText(row.values[id]));
-        if (it == byId.constEnd()) {
+        const int at = lookupRowIndex(idName, row.values[id]);
+        if (at < 0 || at >= held) {
             rows_.push_back(std::move(row));
             added = true;
             continue;
         }
-        kept.insert(*it);
-        if (rows_[*it].values != row.values) {
-            rows_[*it].values = std::move(row.values);
-            changed.insert(*it);
+        kept.insert(at);
+        if (rows_[at].values != row.values) {
+            for (int f = 0; f < storedCount_; ++f)
+                if (rows_[at].values.value(f) != row.values.value(f))
+                    changedFields.insert(fields_[f].name);
+            rows_[at].values = std::move(row.values);
+            changed.insert(at);
         }
     }
     auto gone = [&](int i) {
@@ -397,8 +401,9 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
                wanted.contains(keyText(rows_[i].values[ki]));
     };
     bool removed = false;
-    for (int i = 0; i < held && !removed; ++i)
-        removed = gone(i);
+    if (kept.size() < wanted.size() || ki != id)
+        for (int i = 0; i < held && !removed; ++i)
+            removed = gone(i);
     if (removed) {
         QVector<StoredRow> remaining;
         for (int i = 0; i < rows_.size(); ++i)
@@ -408,16 +413,26 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
     }
     if (changed.isEmpty() && !added && !removed)
         return;
-    lookupIndex_.clear();
+    if (added || removed)
+        lookupIndex_.clear();
+    else
+        for (const QString &f : std::as_const(changedFields))
+            lookupIndex_.remove(f);
 
     // Rows that only changed values keep their places: the grids repaint
     // them and the details stay as they are. Anything else is a new view.
-    const QVector<int> oldView = view_;
-    const QVariant keep = bookmark();
-    rebuildView(QVariant());
-    gotoBookmarkQuiet(keep);
-    bof_ = cur_ <= 0;
-    if (added || removed || view_ != oldView || controlsDisabled()) {
+    // Without a filter or sort the view cannot change when no row joined
+    // or left.
+    bool sameView = !added && !removed;
+    if (!sameView || (filtered_ && filterExpr_) || sortOrder_ != Order::None) {
+        const QVector<int> oldView = view_;
+        const QVariant keep = bookmark();
+        rebuildView(QVariant());
+        gotoBookmarkQuiet(keep);
+        bof_ = cur_ <= 0;
+        sameView = sameView && view_ == oldView;
+    }
+    if (!sameView || controlsDisabled()) {
         emitReset();
         emitCurrent();
         return;
