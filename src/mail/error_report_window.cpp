@@ -30,6 +30,7 @@ TfmMessageErrorReport::TfmMessageErrorReport(QWidget *parent)
     auto *search = new QToolButton(this);
     search->setObjectName(QStringLiteral("btnSearchSmall"));
     search->setToolTip(QStringLiteral("Procurar Registo"));
+    search->setAccessibleName(search->toolTip()); // a picture only: its hint names it
     search->setGeometry(424, 38, 24, 24);
     connect(search, &QToolButton::clicked, this, &TfmMessageErrorReport::chooseAccount);
 
@@ -37,6 +38,7 @@ TfmMessageErrorReport::TfmMessageErrorReport(QWidget *parent)
     caption->setGeometry(16, 66, 300, 18);
     mmMensagem_ = new QPlainTextEdit(this);
     mmMensagem_->setObjectName(QStringLiteral("mmMensagem"));
+    caption->setBuddy(mmMensagem_);
     mmMensagem_->setGeometry(16, 86, 448, 140);
     mmMensagem_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

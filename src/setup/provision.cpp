@@ -283,7 +283,7 @@ QString ServerIniText(const QString &userName, int port)
                           "character-set-server=utf8mb4\n"
                           "collation-server=utf8mb4_unicode_ci\n"
                           "default-storage-engine=InnoDB\n"
-                          "innodb_buffer_pool_size=64M\n"
+                          "innodb_buffer_pool_size=256M\n"
                           "innodb_log_file_size=16M\n"
                           "max_allowed_packet=64M\n"
                           "\n[client]\n%7"

@@ -12,6 +12,7 @@ TfmMessageValor::TfmMessageValor(QWidget *parent)
     setObjectName(QStringLiteral("fmMessageValor"));
     edtValue_ = new QLineEdit(this);
     edtValue_->setObjectName(QStringLiteral("edtValue"));
+    edtValue_->setAccessibleName(QStringLiteral("Valor"));
     edtValue_->setMaxLength(80);
     edtValue_->setGeometry(ContentLeft, 130, ContentWidth, 26);
     QFont font = edtValue_->font();

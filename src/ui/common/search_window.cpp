@@ -71,12 +71,14 @@ TfmSearch::TfmSearch(QWidget *parent) : QDialog(parent)
 
     edtSearchValue_ = new QLineEdit(this);
     edtSearchValue_->setObjectName(QStringLiteral("edtSearchValue"));
+    lblName->setBuddy(edtSearchValue_);
     edtSearchValue_->setMaxLength(80);
     edtSearchValue_->setGeometry(64, 5, 270, 23);
 
     btnSearchSmall_ = new QPushButton(this);
     btnSearchSmall_->setObjectName(QStringLiteral("btnSearchSmall"));
     btnSearchSmall_->setToolTip(QStringLiteral("Procurar Registo"));
+    btnSearchSmall_->setAccessibleName(btnSearchSmall_->toolTip()); // a picture only: its hint names it
     btnSearchSmall_->setGeometry(340, 5, 26, 23);
     btnSearchSmall_->setAutoDefault(false);
     const QPixmap glyph = ButtonGlyph(QStringLiteral("btnSearchSmall"));
@@ -87,6 +89,7 @@ TfmSearch::TfmSearch(QWidget *parent) : QDialog(parent)
 
     DBGridResultados_ = new DataGrid(this);
     DBGridResultados_->setObjectName(QStringLiteral("DBGridResultados"));
+    DBGridResultados_->setAccessibleName(QStringLiteral("Resultados"));
     DBGridResultados_->setGeometry(16, 44, 350, 345);
     DBGridResultados_->setRowIndicator(true);
     if (ds::DataSet *q = query())

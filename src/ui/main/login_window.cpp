@@ -45,8 +45,8 @@ TfmLogin::TfmLogin(ds::DataSet &users, const QPixmap &background, QWidget *paren
     addLabel(this, "lblTitle", QStringLiteral("Tesselmar - Janela de Login"), {14, 10}, 10, true);
     addLabel(this, "lblHeading", QStringLiteral("Login"), {40, 48}, 16, true);
     addLabel(this, "lblInformation", QStringLiteral("Faça o login alterar as definições da sua conta."), {40, 84});
-    addLabel(this, "lblLogin", QStringLiteral("Login:"), {60, 126}, 0, true);
-    addLabel(this, "lblPassword", QStringLiteral("Password:"), {60, 160}, 0, true);
+    QLabel *lblLogin = addLabel(this, "lblLogin", QStringLiteral("Login:"), {60, 126}, 0, true);
+    QLabel *lblPassword = addLabel(this, "lblPassword", QStringLiteral("Password:"), {60, 160}, 0, true);
 
     edtLogin_ = new QLineEdit(this);
     edtLogin_->setObjectName(QStringLiteral("edtLogin"));
@@ -58,6 +58,8 @@ TfmLogin::TfmLogin(ds::DataSet &users, const QPixmap &background, QWidget *paren
     edtPassword_->setGeometry(150, 156, 230, 24);
     edtPassword_->setMaxLength(20);
     edtPassword_->setEchoMode(QLineEdit::Password);
+    lblLogin->setBuddy(edtLogin_);
+    lblPassword->setBuddy(edtPassword_);
 
     for (QLineEdit *edit : {edtLogin_, edtPassword_}) {
         QPalette pal = edit->palette();

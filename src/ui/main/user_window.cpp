@@ -19,6 +19,7 @@ DBEdit *addField(QWidget *form, const QString &caption, const QString &name, ds:
     auto *edit = new DBEdit(users, field, form);
     edit->setObjectName(name);
     edit->setGeometry(128, top, 200, 24);
+    label->setBuddy(edit);
     return edit;
 }
 
