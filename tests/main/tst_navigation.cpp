@@ -24,7 +24,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QApplication>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 
 namespace {
@@ -136,6 +138,42 @@ private slots:
         QVERIFY(tree->topLevelItem(1)->isExpanded());
         QVERIFY(main.action("actSair"));
         QCOMPARE(main.action("actUtilizador")->text(), "Mudar Login/Password");
+    }
+
+    // At the default font and at a larger one, every item shows whole.
+    void everyItemShowsWhole_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("default font") << 0;
+        QTest::newRow("large font") << 13;
+    }
+
+    void everyItemShowsWhole()
+    {
+        QFETCH(int, pointSize);
+        const QFont before = QApplication::font();
+        if (pointSize > 0) {
+            QFont larger = before;
+            larger.setPointSize(pointSize);
+            QApplication::setFont(larger);
+        }
+        ModuleFixture f;
+        {
+            TfmMain main(f.dm());
+            main.show();
+            QTreeWidget *tree = main.tree();
+            QVERIFY(tree->width() >= 220);
+            QStringList cut;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QRect row = tree->visualItemRect(*it);
+                const int textEnd = row.left() + tree->iconSize().width() + 6 +
+                                    QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0));
+                if (textEnd > tree->viewport()->width())
+                    cut << (*it)->text(0);
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        }
+        QApplication::setFont(before);
     }
 
     void modalWindowIsFreedWhenItCloses()

@@ -49,7 +49,7 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
 
     // Left: the navigation panel.
     auto *left = new QWidget;
-    left->setFixedWidth(220);
+    left->setMinimumWidth(220);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
@@ -128,6 +128,11 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     qApp->installEventFilter(new WheelToKeys(this));
     buildActions();
     buildNavigation();
+    // The panel shows every item whole at whatever font the desktop uses:
+    // 220 is its least width.
+    const int navigation = std::max(220, navigationWidth());
+    left->setMinimumWidth(navigation);
+    splitter->setSizes({navigation, 1196 - navigation});
 
     AssociationName = dm_.ztAssociacao->isActive() && !dm_.ztAssociacao->isEmpty()
                           ? dm_.ztAssociacao->value(QStringLiteral("nome")).toString().left(80)

@@ -59,6 +59,8 @@ protected:
 
 private:
     void buildNavigation();
+    // The least width at which every navigation item shows whole.
+    int navigationWidth() const;
     void buildActions();
     void showTabMenu(const QPoint &at);
     void tick();

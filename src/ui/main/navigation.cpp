@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -125,6 +128,20 @@ void TfmMain::buildNavigation()
         }
     }
     tree_->expandAll();
+}
+
+int TfmMain::navigationWidth() const
+{
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        int depth = 1; // the root decoration takes one indentation too
+        for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            ++depth;
+        const int text = QFontMetrics(item->font(0)).horizontalAdvance(item->text(0));
+        widest = std::max(widest, depth * tree_->indentation() + tree_->iconSize().width() + text + 12);
+    }
+    return widest + tree_->verticalScrollBar()->sizeHint().width() + 2 * tree_->frameWidth() + 4;
 }
 
 void TfmMain::buildActions()
