@@ -112,7 +112,6 @@ int RunProgram(int argc, char *argv[])
     installSignalHandlers(&mainWindow);
     LoadBackgroundPicture();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tesselmar"));
     SetAppDir(QCoreApplication::applicationDirPath());
 
     // A second instance never touches the first one's server.
