@@ -118,17 +118,20 @@ bool ZipWriter::commit()
         error_ = zipErrorText(code);
         return false;
     }
-    for (const QString &file : files_) {
-        zip_source_t *source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
-        if (!source || !addEntry(zip, QFileInfo(file).fileName(), source)) {
-            error_ = QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(zip_strerror(zip)));
-            if (source)
-                zip_source_free(source);
-            zip_discard(zip);
-            QFile::remove(partial);
+    // Adds one entry, or gives the archive up (false) saying why.
+    auto add = [&](const QString &what, const QString &entry, zip_source_t *source) {
+        if (source && addEntry(zip, entry, source))
+            return true;
+        error_ = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(zip_strerror(zip)));
+        if (source)
+            zip_source_free(source);
+        zip_discard(zip);
+        QFile::remove(partial);
+        return false;
+    };
+    for (const QString &file : files_)
+        if (!add(file, QFileInfo(file).fileName(), zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1)))
             return false;
-        }
-    }
     // The stream sources live until the archive is closed (they are read
     // then).
     std::vector<std::unique_ptr<StreamSource>> sources;
@@ -136,15 +139,8 @@ bool ZipWriter::commit()
         auto state = std::make_unique<StreamSource>();
         state->reader = reader;
         zip_error_init(&state->error);
-        zip_source_t *source = zip_source_function(zip, streamCallback, state.get());
-        if (!source || !addEntry(zip, entry, source)) {
-            error_ = QStringLiteral("%1: %2").arg(entry, QString::fromLocal8Bit(zip_strerror(zip)));
-            if (source)
-                zip_source_free(source);
-            zip_discard(zip);
-            QFile::remove(partial);
+        if (!add(entry, entry, zip_source_function(zip, streamCallback, state.get())))
             return false;
-        }
         sources.push_back(std::move(state));
     }
     if (zip_close(zip) != 0) {
