@@ -117,7 +117,7 @@ void report(const QString &what, qint64 ms, qint64 baseline = -1)
 qint64 bareServerStart()
 {
     return timed([] {
-        const pid_t pid = proc::StartDetached(ServerProgramPath(), ServerArguments());
+        proc::StartDetached(ServerProgramPath(), ServerArguments());
         ds::Connection db("bench-bare");
         ds::ConnectionParams params;
         params.socket = PrivateServerEndpoint().socket;
@@ -130,7 +130,6 @@ qint64 bareServerStart()
             }
         }
         db.close();
-        Q_UNUSED(pid);
     });
 }
 

@@ -134,8 +134,8 @@ int RunProgram(int argc, char *argv[])
             QObject::connect(&splash, &QDialog::rejected, [] { RequestEnd(); });
             RunModal(splash);
         }
-        if (started && EndRequested())
-            dm.BackupOnExit = false; // start-up was not over for the user
+        // A request to end during start-up: start-up was not over for the
+        // user, so no main window and no exit backup.
         if (started && !EndRequested()) {
             auto *main = new TfmMain(dm);
             main->setAttribute(Qt::WA_DeleteOnClose);

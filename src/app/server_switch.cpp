@@ -135,7 +135,6 @@ bool startServer(ds::Connection &db)
     // first start) is given more time; one that sits silent fails the
     // attempt after the bound, so the user is told within seconds.
     const ServerEndpoint at = PrivateServerEndpoint();
-    QDeadlineTimer hardLimit(waits.busyMs);
     qint64 logSize = serverLogSize();
     QDeadlineTimer quiet(waits.readyMs);
     const bool ready = waitUntil(
@@ -147,7 +146,7 @@ bool startServer(ds::Connection &db)
                 logSize = now;
                 quiet.setRemainingTime(waits.readyMs);
             }
-            return quiet.hasExpired() || hardLimit.hasExpired();
+            return quiet.hasExpired();
         });
     if (!ready) {
         // Nothing listens: no connection error to show, the attempt failed.

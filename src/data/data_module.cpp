@@ -5,7 +5,6 @@
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
-#include "platform/server/server_paths.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -40,6 +39,16 @@ void setFormat(DataSet *t, const char *field, const QString &display, const QStr
     f.editFormat = edit;
 }
 
+// The first column of every row of a query.
+QVariantList firstColumn(ds::Connection &db, const QString &sql)
+{
+    QVariantList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next())
+        out << q.value(0);
+    return out;
+}
+
 } // namespace
 
 TDMDB *DM() { return theModule; }
@@ -55,10 +64,6 @@ TDMDB::TDMDB(QObject *parent) : QObject(parent)
         QFile::remove(log);
     _db.trace().setFile(log);
     _db.trace().setActive(true);
-
-    ds::ConnectionParams params;
-    params.port = PrivateServerPort();
-    _db.setParams(params);
 
     BackupOnExit = true;
     DebtRecalcSuspended = true;
@@ -389,15 +394,6 @@ QString FallenDueCondition()
            QStringLiteral(" OR (mes_num>=") + M + QStringLiteral(" AND ano<") + Y + QStringLiteral("))");
 }
 
-QVariantList TDMDB::changedIds(const QString &sql)
-{
-    QVariantList ids;
-    QSqlQuery q = _db.exec(sql);
-    while (q.next())
-        ids << q.value(0);
-    return ids;
-}
-
 void TDMDB::rereadRows(DataSet *t, const QString &keyField, const QVariantList &keys)
 {
     if (!t->isActive() || keys.isEmpty())
@@ -446,8 +442,8 @@ void TDMDB::RecalculateAllDebts()
                  QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id "
                                 "WHERE NOT (s.divida <=> COALESCE(m.tdivida,0))"));
         _db.exec(QStringLiteral("UPDATE socio s JOIN recalc_members r ON r.id=s.id SET s.divida=r.divida"));
-        enrolments = changedIds(QStringLiteral("SELECT id FROM recalc_enrolments"));
-        members = changedIds(QStringLiteral("SELECT id FROM recalc_members"));
+        enrolments = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_enrolments"));
+        members = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_members"));
         _db.exec(QStringLiteral("DROP TEMPORARY TABLE recalc_enrolments, recalc_members"));
         _db.exec(QStringLiteral("COMMIT"));
     } catch (const std::exception &) {

@@ -79,8 +79,6 @@ public:
 
 private:
     ds::DataSet *make(const QString &name, const QString &table, const QString &caption);
-    // The first column of every row of a query.
-    QVariantList changedIds(const QString &sql);
     // Re-reads the rows of `t` whose `keyField` is one of `keys`, or all of
     // them when that is most of them.
     void rereadRows(ds::DataSet *t, const QString &keyField, const QVariantList &keys);

@@ -127,17 +127,8 @@ private slots:
         QTemporaryDir scratch;
         const QString silent = scratch.path() + "/";
         QVERIFY(QFile::copy(TESSELMAR_BIN, silent + "tesselmar"));
-        QDir().mkpath(silent + "AppData/mysql/bin");
-        QFile ini(silent + "AppData/mysql/my.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QString("[client]\nport=%1\n").arg(FreeLocalPort()).toUtf8());
-        ini.close();
+        MakeSilentInstallation(silent);
         const QString fakeServer = silent + "AppData/mysql/bin/mysqld_server";
-        QFile fake(fakeServer);
-        QVERIFY(fake.open(QIODevice::WriteOnly));
-        fake.write("#!/bin/bash\nexec -a \"$0\" sleep 600\n");
-        fake.close();
-        fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QProcess run;
         startProgram(run, silent);

@@ -21,26 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-// An installation whose server program starts and then never listens, as a
-// server stuck on a broken disk would.
-void makeSilentInstallation(const QString &folder)
-{
-    SetAppDir(folder);
-    QDir().mkpath(ServerToolsDir());
-    QFile ini(ServerIniPath());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QString("[client]\nport=%1\n").arg(FreeLocalPort()).toUtf8());
-    ini.close();
-    QFile fake(ServerProgramPath());
-    QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/bash\nexec -a \"$0\" sleep 600\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-} // namespace
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -145,7 +125,8 @@ private slots:
     void aSilentServerIsReportedWithinSeconds()
     {
         QTemporaryDir scratch;
-        makeSilentInstallation(scratch.path());
+        MakeSilentInstallation(scratch.path());
+        SetAppDir(scratch.path());
 
         prompt::Script script;
         TDMDB dm;
@@ -167,7 +148,8 @@ private slots:
     void anEndRequestStopsTheAttempts()
     {
         QTemporaryDir scratch;
-        makeSilentInstallation(scratch.path());
+        MakeSilentInstallation(scratch.path());
+        SetAppDir(scratch.path());
 
         prompt::Script script;
         TDMDB dm;

@@ -53,6 +53,17 @@ class TestDataSet : public QObject {
         return t;
     }
 
+    // Members and, as their detail, their enrolments; both open.
+    std::pair<std::unique_ptr<DataSet>, std::unique_ptr<DataSet>> membersWithEnrolments()
+    {
+        auto members = table("ztSocio", "socio");
+        auto enrolments = table("ztSocio_Mod", "modalidade_socio");
+        enrolments->setMaster(members.get(), {"id"}, {"id_socio"});
+        members->open();
+        enrolments->open();
+        return {std::move(members), std::move(enrolments)};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -202,11 +213,7 @@ private slots:
 
     void detailFollowsItsMaster()
     {
-        auto members = table("ztSocio", "socio");
-        auto enrolments = table("ztSocio_Mod", "modalidade_socio");
-        enrolments->setMaster(members.get(), {"id"}, {"id_socio"});
-        members->open();
-        enrolments->open();
+        auto [members, enrolments] = membersWithEnrolments();
         QVERIFY(enrolments->isEmpty());
 
         members->appendRecord({QVariant(), "1", "Ana"});
@@ -241,11 +248,7 @@ private slots:
     // stay; rows that left or joined reset the view; a filter still holds.
     void refreshingSomeRows()
     {
-        auto members = table("ztSocio", "socio");
-        auto enrolments = table("ztSocio_Mod", "modalidade_socio");
-        enrolments->setMaster(members.get(), {"id"}, {"id_socio"});
-        members->open();
-        enrolments->open();
+        auto [members, enrolments] = membersWithEnrolments();
         for (const char *name : {"Ana", "Rui", "Eva"})
             members->appendRecord({QVariant(), "1", name});
         members->locate("nome", "Rui");

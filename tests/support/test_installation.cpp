@@ -8,6 +8,8 @@
 #include "platform/process/process.h"
 #include "platform/server/server_paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <arpa/inet.h>
@@ -105,6 +107,20 @@ int FreeLocalPort()
         port = ntohs(addr.sin_port);
     ::close(fd);
     return port;
+}
+
+void MakeSilentInstallation(const QString &folder)
+{
+    const QString mysql = folder + QStringLiteral("/AppData/mysql/");
+    QDir().mkpath(mysql + QStringLiteral("bin"));
+    QFile ini(mysql + QStringLiteral("my.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QStringLiteral("[client]\nport=%1\n").arg(FreeLocalPort()).toUtf8());
+    QFile fake(mysql + QStringLiteral("bin/mysqld_server"));
+    if (fake.open(QIODevice::WriteOnly))
+        fake.write("#!/bin/bash\nexec -a \"$0\" sleep 600\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 bool RunSetup(const QString &folder, int port, QString *output)

@@ -52,5 +52,11 @@ private:
 // A port nobody listens on right now (bound to 0 on 127.0.0.1 and freed).
 int FreeLocalPort();
 
+// Makes `folder` an installation whose server program starts and then never
+// listens, as a server stuck on a broken disk would: a my.ini naming a free
+// port and a script in place of the server that only sleeps (under the
+// server program's name, so it is recognised as this installation's).
+void MakeSilentInstallation(const QString &folder);
+
 // Runs the real tesselmar-setup on `folder` with `port`; true on exit 0.
 bool RunSetup(const QString &folder, int port, QString *output = nullptr);

@@ -371,10 +371,9 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
         fresh << readResult(q);
     }
 
-    // Rows read again take the place of the ones held; rows no longer there
-    // leave; new ones join at the end.
-    // The held rows are found through the id index the lookups keep; it
-    // stays valid while no row joins or leaves.
+    // Rows read again take the place of the ones held (found through the id
+    // index the lookups keep, valid while no row joins or leaves); rows no
+    // longer there leave; new ones join at the end.
     const QString idName = fields_[id].name;
     const int held = int(rows_.size());
     QSet<int> changed, kept;
@@ -390,7 +389,7 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
         kept.insert(at);
         if (rows_[at].values != row.values) {
             for (int f = 0; f < storedCount_; ++f)
-                if (rows_[at].values.value(f) != row.values.value(f))
+                if (rows_[at].values[f] != row.values[f])
                     changedFields.insert(fields_[f].name);
             rows_[at].values = std::move(row.values);
             changed.insert(at);

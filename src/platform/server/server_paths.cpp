@@ -75,8 +75,6 @@ ServerEndpoint PrivateServerEndpoint()
     return ParseServerEndpoint(QString::fromUtf8(ini.readAll()));
 }
 
-int PrivateServerPort() { return PrivateServerEndpoint().port; }
-
 QStringList ServerArguments()
 {
     return {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--tmpdir=") + ServerTempDir()};

@@ -28,7 +28,6 @@ struct ServerEndpoint {
 ServerEndpoint PrivateServerEndpoint();
 // The same read from an option file's text.
 ServerEndpoint ParseServerEndpoint(const QString &iniText);
-int PrivateServerPort();
 
 // The server program is given its option file explicitly, and its own
 // temporary folder (also for folders whose my.ini predates that setting).

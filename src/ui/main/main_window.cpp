@@ -49,7 +49,6 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
 
     // Left: the navigation panel.
     auto *left = new QWidget;
-    left->setMinimumWidth(220);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
@@ -100,7 +99,6 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     splitter->addWidget(client);
     splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(0, false);
-    splitter->setSizes({220, 976});
     setCentralWidget(splitter);
 
     // Status bar: program and version, date and time, and a spare panel.
