@@ -121,32 +121,20 @@ private slots:
         QCOMPARE(splash.result(), int(QDialog::Rejected));
     }
 
-    // A server that never listens: the user is told within seconds.
-    void aSilentServerIsReportedWithinSeconds()
+    // A server that never listens: left alone, the user is told within
+    // seconds; asked to end meanwhile, start-up stops at once, no box.
+    void aSilentServer_data()
     {
-        QTemporaryDir scratch;
-        MakeSilentInstallation(scratch.path());
-        SetAppDir(scratch.path());
-
-        prompt::Script script;
-        TDMDB dm;
-        TfmSplash splash;
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!StartUp(dm, splash).run());
-        const qint64 took = clock.elapsed();
-        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
-        QCOMPARE(script.texts().size(), 1);
-        QVERIFY(script.texts().first().startsWith("Tesselmar não conseguiu ligar o servidor MySQL!"));
-        QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
-        QCOMPARE(LastErrorPlace, "LigarServidor");
-        SwitchDatabaseServer(dm._db, false);
-        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        QTest::addColumn<int>("endAfterMs"); // -1: no request to end
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("told within seconds") << -1 << 20000;
+        QTest::newRow("asked to end meanwhile") << 700 << 2000;
     }
 
-    // Asked to end while waiting for the server: no more attempts, no box.
-    void anEndRequestStopsTheAttempts()
+    void aSilentServer()
     {
+        QFETCH(int, endAfterMs);
+        QFETCH(int, withinMs);
         QTemporaryDir scratch;
         MakeSilentInstallation(scratch.path());
         SetAppDir(scratch.path());
@@ -154,7 +142,8 @@ private slots:
         prompt::Script script;
         TDMDB dm;
         TfmSplash splash;
-        QTimer::singleShot(700, [] { RequestEnd(); });
+        if (endAfterMs >= 0)
+            QTimer::singleShot(endAfterMs, [] { RequestEnd(); });
         QElapsedTimer clock;
         clock.start();
         const bool ok = StartUp(dm, splash).run();
@@ -162,10 +151,17 @@ private slots:
         ClearEndRequest();
         SwitchDatabaseServer(dm._db, false);
         QVERIFY(!ok);
-        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
-        QCOMPARE(script.texts(), QStringList());
+        QVERIFY2(took < withinMs, qPrintable(QString::number(took)));
         QCOMPARE(splash.result(), int(QDialog::Rejected));
         QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        if (endAfterMs >= 0) {
+            QCOMPARE(script.texts(), QStringList());
+        } else {
+            QCOMPARE(script.texts().size(), 1);
+            QVERIFY(script.texts().first().startsWith("Tesselmar não conseguiu ligar o servidor MySQL!"));
+            QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
+            QCOMPARE(LastErrorPlace, "LigarServidor");
+        }
     }
 };
 
