@@ -1,5 +1,6 @@
 #include "app/window_classes.h"
 
+#include "forms/members/registration.h"
 #include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/user_window.h"
@@ -19,4 +20,8 @@ void RegisterAllWindows()
     registerWindow<TfmAboutBox>("TfmAboutBox");
     registerWindow<TfmFormularioDonativo>("TfmFormularioDonativo");
     registerWindow<TfmFormularioUtilizador>("TfmFormularioUtilizador");
+    RegisterMemberWindows();
+    RegisterActivityWindows();
+    RegisterListWindows();
+    RegisterReferenceForms();
 }

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
+#include "platform/prompt/prompt.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -332,6 +333,73 @@ bool TDMDB::ExecSQL(const QString &sql)
         SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossivel executar Query!"));
         return false;
     }
+}
+
+bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &failureText,
+                             const QList<ds::DataSet *> &reread)
+{
+    if (transactionDepth_ > 0) {
+        work();
+        return true;
+    }
+    QString reason;
+    try {
+        _db.exec(QStringLiteral("START TRANSACTION"));
+        ++transactionDepth_;
+        work();
+        _db.exec(QStringLiteral("COMMIT"));
+        --transactionDepth_;
+        return true;
+    } catch (const ds::DbError &e) {
+        reason = e.message();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    transactionDepth_ = 0;
+    ExecSQL(QStringLiteral("ROLLBACK"));
+    SetLastError(QStringLiteral("RunInTransaction"), reason);
+    // The table objects show the stored rows again: pending cached changes
+    // and edits are dropped, and the rows the rules had removed come back.
+    QList<ds::DataSet *> tables = reread;
+    for (ds::DataSet *t : {ztSocio_Mod, ztModalidade_Socio, ztQuotasSocios, ztRecibo})
+        if (!tables.contains(t))
+            tables << t;
+    for (ds::DataSet *t : tables) {
+        if (!t->isActive())
+            continue;
+        try {
+            if (t->isEditing())
+                t->cancel();
+            if (t->updatesPending())
+                t->cancelUpdates();
+            else
+                t->refresh();
+        } catch (const std::exception &) {
+            // The message below is what matters; the next re-read shows the rows.
+        }
+    }
+    ShowMessageDialog(failureText + QStringLiteral("\r\n\r\n") + reason, MsgKind::Error, mbOK);
+    return false;
+}
+
+bool TDMDB::DeleteRecord(ds::DataSet &t)
+{
+    return RunInTransaction(
+        [&t]() {
+            t.setCachedUpdates(true);
+            try {
+                t.cancel();
+                t.remove();
+                t.applyUpdates();
+                t.commitUpdates();
+            } catch (...) {
+                t.cancelUpdates();
+                t.setCachedUpdates(false);
+                throw;
+            }
+            t.setCachedUpdates(false);
+        },
+        QStringLiteral("Não foi possível apagar o registo; nada foi apagado."), {&t});
 }
 
 void TDMDB::ShowProgress(const QString &caption, int maximum)

@@ -73,6 +73,20 @@ public:
     void RecalculateEnrolmentDebt(ds::DataSet &dues);
     void RecalculateDueTotals(ds::DataSet &dues);
 
+    // Runs `work` as one transaction: what it writes is committed together,
+    // or, when it throws, rolled back. After a failure the table objects in
+    // `reread` (and those the deletion rules touch) are read again, so they
+    // show what is stored, the user is told `failureText` with the reason,
+    // and false is returned. Inside another transaction `work` simply runs
+    // as part of it (its failure then fails the outer one).
+    bool RunInTransaction(const std::function<void()> &work, const QString &failureText,
+                          const QList<ds::DataSet *> &reread = {});
+    bool inTransaction() const { return transactionDepth_ > 0; }
+    // Deletes the current row of `t` (its delete rules included) as one
+    // cached operation inside one transaction: the row, and whatever its
+    // rules delete with it, go together or not at all.
+    bool DeleteRecord(ds::DataSet &t);
+
     // The data module's part of the program's end: re-read, store, optimise
     // and close. The exit backup and the server stop follow (app).
     void Shutdown();
@@ -86,6 +100,7 @@ private:
 
     QList<ds::DataSet *> items_;
     QPointer<ProgressWindow> progress_;
+    int transactionDepth_ = 0;
 };
 
 // The dues that have fallen due today: every due of an earlier year and this

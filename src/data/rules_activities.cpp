@@ -25,8 +25,8 @@ void InstallActivityRules(TDMDB &dm)
                                              "Exemplo: \r\n                 Inscrições de Sócios.\r\n"
                                              "                 Listagem de Quotas Pagas/ Não pagas."),
                               MsgKind::Confirmation, mbYes | mbNo) == mbYes) {
-            dm.ExecSQL(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_modalidade=") + id);
-            dm.ExecSQL(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_modalidade=") + id);
+            dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_modalidade=") + id);
+            dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_modalidade=") + id);
         }
     };
 }

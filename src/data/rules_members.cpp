@@ -37,21 +37,23 @@ void enrolInGeneralActivity(TDMDB &dm)
         enrolments.gotoBookmark(remembered);
 }
 
+// The statements throw on failure, so a deletion run as one transaction
+// (TDMDB::DeleteRecord) is undone whole.
 void deleteMemberCascade(TDMDB &dm, DataSet &members)
 {
     const QString id = QString::number(members.value(QStringLiteral("id")).toLongLong());
     if (ShowMessageDialog(QStringLiteral("Deseja Apagar todas as Quotas associadas a este Sócio?"),
                           MsgKind::Confirmation, mbYes | mbCancel) == mbYes) {
-        dm.ExecSQL(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_socio=") + id);
-        dm.ExecSQL(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_socio=") + id);
+        dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_socio=") + id);
+        dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_socio=") + id);
         for (DataSet *t : {dm.ztModalidade_Socio, dm.ztSocio_Mod, dm.ztQuotasSocios})
             if (t->isActive())
                 t->refresh();
     }
     if (ShowMessageDialog(QStringLiteral("Deseja Apagar todos os Recibos associados a este Sócio?"),
                           MsgKind::Confirmation, mbYes | mbCancel) == mbYes) {
-        dm.ExecSQL(QStringLiteral("DELETE  FROM recibo_header  WHERE  id_socio=") + id);
-        dm.ExecSQL(QStringLiteral("DELETE  FROM recibo_details  WHERE  id_socio=") + id);
+        dm._db.exec(QStringLiteral("DELETE  FROM recibo_header  WHERE  id_socio=") + id);
+        dm._db.exec(QStringLiteral("DELETE  FROM recibo_details  WHERE  id_socio=") + id);
     }
 }
 

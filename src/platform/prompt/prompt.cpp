@@ -1,11 +1,14 @@
 #include "platform/prompt/prompt.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QStringList>
 
 namespace {
 prompt::MessageHandler messageHandler;
 prompt::DialogRunner dialogRunner;
+prompt::FileChooser fileChooser;
 } // namespace
 
 MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons)
@@ -23,7 +26,34 @@ int RunModal(QDialog &dialog)
     return dialog.exec();
 }
 
+QString ChooseFileToOpen(const FileChoice &choice)
+{
+    if (fileChooser)
+        return fileChooser(choice);
+    // "Description (*.a;*.b)|*.a;*.b" → "Description (*.a *.b)".
+    QStringList filters;
+    const QStringList parts = choice.filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        const qsizetype open = description.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            description = description.left(open).trimmed();
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(choice.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 namespace prompt {
+
+void SetFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
 
 void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 void SetDialogRunner(DialogRunner runner) { dialogRunner = std::move(runner); }

@@ -34,6 +34,18 @@ MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons button
 // Runs a dialog modally (QDialog::exec) unless a test runner is installed.
 int RunModal(QDialog &dialog);
 
+// A file-open dialog: its title, its filter in the form
+// "Description (*.a;*.b)|*.a;*.b", the extension added to a name typed
+// without one, and the folder it starts in. The chosen path must exist.
+struct FileChoice {
+    QString title;
+    QString filter;
+    QString defaultSuffix;
+    QString folder;
+};
+// The chosen file, or an empty text when the user cancelled.
+QString ChooseFileToOpen(const FileChoice &choice);
+
 // What a scripted test sees of one message box.
 struct ShownMessage {
     MsgKind kind;
@@ -45,10 +57,13 @@ namespace prompt {
 
 using MessageHandler = std::function<MsgButton(const ShownMessage &)>;
 using DialogRunner = std::function<int(QDialog &)>;
+using FileChooser = std::function<QString(const FileChoice &)>;
 
 // Installs (or, with an empty function, removes) the test handlers.
 void SetMessageHandler(MessageHandler handler);
 void SetDialogRunner(DialogRunner runner);
+// Answers ChooseFileToOpen instead of the real dialog.
+void SetFileChooser(FileChooser chooser);
 
 // The real message box, used when no handler is installed.
 MsgButton ShowMessageBox(const ShownMessage &message);

@@ -1,0 +1,6 @@
+#include "forms/members/registration.h"
+
+#include "ui/common/window_registry.h"
+
+void RegisterListWindows() {}
+void RegisterReferenceForms() {}
