@@ -244,8 +244,10 @@ QVariantList DataSet::masterKey() const
 
 QString DataSet::selectSql(QVariantList &binds) const
 {
-    if (isQuery())
+    if (isQuery()) {
+        binds << sqlParams_;
         return sql_;
+    }
     QStringList cols;
     for (int i = 0; i < storedCount_; ++i)
         cols << quoteName(fields_[i].name);

@@ -78,6 +78,10 @@ public:
     QString tableName() const { return table_; }
     void setSql(const QString &sql) { sql_ = sql; }
     QString sql() const { return sql_; }
+    // Values bound, in order, to the `?` placeholders of a query object's SQL
+    // (values typed by users reach the query bound, never as SQL text).
+    void setSqlParams(const QVariantList &params) { sqlParams_ = params; }
+    QVariantList sqlParams() const { return sqlParams_; }
     bool isQuery() const { return table_.isEmpty() && !sql_.isEmpty(); }
     bool isInMemory() const { return table_.isEmpty() && sql_.isEmpty(); }
     void setOpenAtStart(bool on) { openAtStart_ = on; }
@@ -239,6 +243,7 @@ private:
     Connection *connection_ = nullptr;
     QString table_;
     QString sql_;
+    QVariantList sqlParams_;
     bool openAtStart_ = true;
 
     QList<Field> fields_;
