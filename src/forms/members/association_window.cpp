@@ -1,0 +1,386 @@
+#include "forms/members/association_window.h"
+
+#include "data/data_module.h"
+#include "forms/members/form_helpers.h"
+#include "platform/busy_cursor.h"
+#include "platform/prompt/prompt.h"
+#include "ui/common/data_widgets.h"
+#include "ui/common/grid_helpers.h"
+#include "ui/common/message_radio.h"
+#include "ui/common/messages.h"
+#include "ui/common/picture_import.h"
+#include "ui/common/text_checks.h"
+#include "ui/common/window_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+const char *const RequiredHint = "(*) Campo(s) de preenchimento Obrigatório.";
+const char *const LightRed = "QLineEdit { background-color: rgb(255,234,234); }";
+constexpr int LogoBox = 110;
+
+} // namespace
+
+TfmFormularioAssoc::TfmFormularioAssoc(QWidget *parent)
+    : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(780, 560),
+                   {{"btnSave", "Guardar", "Guardar Alterações"},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo"},
+                    {"btnDelete", "Apagar", "Apagar Registo", false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
+                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   parent),
+      association_(DM()->ztAssociacao), officers_(DM()->ztAssoc_Cargos)
+{
+    // The postal code is typed as "0000-999" here whatever the table object
+    // was given.
+    if (association_->hasField(QStringLiteral("codigo_postal")))
+        association_->field(QStringLiteral("codigo_postal")).editMask = QStringLiteral("0000-999");
+
+    QWidget *form = formArea();
+    pgcAssoc_ = new QTabWidget(form);
+    pgcAssoc_->setObjectName(QStringLiteral("pgcAssoc"));
+    pgcAssoc_->setAccessibleName(QStringLiteral("Páginas da Ficha de Associação"));
+    pgcAssoc_->setGeometry(8, 8, form->width() - 16, form->height() - 16);
+    pgcAssoc_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 14px; margin-right: 4px; border: 1px solid "
+                                            "rgb(164,182,210); border-radius: 3px; background: rgb(238,243,250); }"
+                                            "QTabBar::tab:selected { background: rgb(195,218,249); font-weight: bold; }"));
+    pgcAssoc_->addTab(buildGeneralPage(), QStringLiteral("Geral"));
+    pgcAssoc_->addTab(buildOfficersPage(), QStringLiteral("Cargos - Órgãos Sociais"));
+    connect(pgcAssoc_, &QTabWidget::currentChanged, this, &TfmFormularioAssoc::pageChanged);
+    loadLogo();
+}
+
+TfmFormularioAssoc::~TfmFormularioAssoc()
+{
+    // Nothing typed here outlives the window without "Guardar".
+    if (association_->isEditing())
+        association_->cancel();
+    if (officers_->isEditing())
+        officers_->cancel();
+}
+
+QWidget *TfmFormularioAssoc::buildGeneralPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tbsGeral"));
+    auto heading = [&](const QString &text, int left, int top, int width) {
+        QLabel *band = addHeading(text, top);
+        band->setParent(page);
+        band->setGeometry(left, top, width, 24);
+        band->show();
+    };
+    QLabel *lastCaption = nullptr;
+    auto edit = [&](const QString &caption, const char *name, const char *field, int captionLeft, int left, int top,
+                    int width, int captionWidth = 90) {
+        auto *e = new DBEdit(association_, QString::fromLatin1(field), page);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(left, top, width, 24);
+        lastCaption = AddCaption(page, caption, e, captionLeft, top, captionWidth);
+        return e;
+    };
+    auto memo = [&](const QString &caption, const char *name, const char *field, int top, int height) {
+        auto *m = new DBMemo(association_, QString::fromLatin1(field), page);
+        m->setObjectName(QString::fromLatin1(name));
+        m->setGeometry(106, top, 330, height);
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        AddCaption(page, caption, m, 16, top, 88);
+        return m;
+    };
+
+    heading(QStringLiteral("Informações Gerais"), 8, 8, 436);
+    dbedtNome_ = edit(QStringLiteral("Nome:"), "dbedtNome", "nome", 16, 106, 42, 330);
+    // The required mark follows the caption "Nome:".
+    lastCaption->adjustSize();
+    addRequiredMark(lastCaption)->setToolTip(QString::fromUtf8(RequiredHint));
+    DBEdit *nif = edit(QStringLiteral("N.I.F:"), "dbedtNIF", "nif", 16, 106, 74, 120);
+    nif->setMaxLength(11);
+
+    heading(QStringLiteral("Morada"), 8, 110, 436);
+    memo(QStringLiteral("Morada:"), "dbmMorada", "morada", 142, 58);
+    edit(QStringLiteral("Cod. Postal:"), "dbedtCodPostal", "codigo_postal", 16, 106, 208, 80);
+    dbedtLocalidade_ = edit(QStringLiteral("Localidade:"), "dbedtLocalidade", "localidade", 198, 272, 208, 164, 72);
+
+    heading(QStringLiteral("Contactos"), 8, 244, 436);
+    edit(QStringLiteral("Telefone:"), "dbedtTelefone", "telefone", 16, 106, 276, 100)->setMaxLength(9);
+    edit(QStringLiteral("Telemovel:"), "dbedtTelemovel", "telemovel", 222, 296, 276, 140, 72)->setMaxLength(9);
+    edit(QStringLiteral("Fax:"), "dbedtFax", "fax", 16, 106, 308, 100)->setMaxLength(9);
+    edit(QStringLiteral("Email:"), "dbedtEmail", "email", 222, 296, 308, 140, 72);
+
+    heading(QStringLiteral("Observações"), 8, 344, 436);
+    memo(QStringLiteral("Observações:"), "dbmObservacoes", "observacoes", 376, 92);
+
+    heading(QStringLiteral("Logotipo"), 456, 8, 190);
+    imgLogo_ = new QLabel(page);
+    imgLogo_->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo_->setToolTip(QStringLiteral("Logotipo da Associação (250x250)"));
+    imgLogo_->setAccessibleName(QStringLiteral("Logotipo da Associação"));
+    imgLogo_->setGeometry(456 + (190 - LogoBox - 2) / 2, 42, LogoBox + 2, LogoBox + 2);
+    imgLogo_->setAlignment(Qt::AlignCenter);
+    imgLogo_->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid rgb(164,182,210); }"));
+    auto *logoButton = AddHintedButton(page, QStringLiteral("btnLogo"), QStringLiteral("Logotipo"),
+                                       QStringLiteral("Adicionar Logotipo"));
+    logoButton->setGeometry(imgLogo_->x(), 164, imgLogo_->width(), 28);
+    connect(logoButton, &QPushButton::clicked, this, [this]() {
+        chooseLogo();
+        focusAfterButton();
+    });
+    return page;
+}
+
+QWidget *TfmFormularioAssoc::buildOfficersPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tbsCargos"));
+    dbgridCargos_ = new DataGrid(page);
+    dbgridCargos_->setObjectName(QStringLiteral("dbgridCargos"));
+    dbgridCargos_->setAccessibleName(QStringLiteral("Cargos - Órgãos Sociais"));
+    dbgridCargos_->setGeometry(8, 8, 640, 420);
+    dbgridCargos_->setDataSet(officers_);
+    QFont title = font();
+    title.setBold(true);
+    dbgridCargos_->setColumns({{QStringLiteral("Nome do Cargo"), QStringLiteral("nome"), 300, QColor(Qt::darkBlue), title},
+                               {QStringLiteral("Nome de Responsável"), QStringLiteral("nome_pessoa"), 300,
+                                QColor(Qt::darkBlue), title}});
+    const struct {
+        const char *name, *caption, *hint;
+    } buttons[] = {{"btnCargoNovo", "Novo", "Novo Cargo"},
+                   {"btnCargoEditar", "Editar", "Editar Cargo"},
+                   {"btnCargoApagar", "Apagar", "Apagar Cargo"}};
+    int left = 8;
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *b = AddHintedButton(page, QString::fromLatin1(buttons[i].name),
+                                         QString::fromUtf8(buttons[i].caption), QString::fromUtf8(buttons[i].hint));
+        b->setProperty("tag", i + 1);
+        b->setGeometry(left, 440, 96, 30);
+        left += 104;
+        connect(b, &QPushButton::clicked, this, [this, i]() { officerCommand(i + 1); });
+        officerButtons_ << b;
+    }
+    return page;
+}
+
+QString TfmFormularioAssoc::logoTarget() const
+{
+    if (!association_->isActive() || StoredRowCount(*association_) == 0 || association_->isBlank(QStringLiteral("id")))
+        return QString();
+    return QStringLiteral("AppData\\logotipos\\") +
+           QString::number(association_->value(QStringLiteral("id")).toLongLong());
+}
+
+void TfmFormularioAssoc::showEvent(QShowEvent *event)
+{
+    RecordWindow::showEvent(event);
+    QTimer::singleShot(0, dbedtNome_, [this]() {
+        if (dbedtNome_->isVisible() && dbedtNome_->isEnabled())
+            dbedtNome_->setFocus();
+    });
+}
+
+void TfmFormularioAssoc::reject()
+{
+    if (association_->isEditing())
+        association_->cancel();
+    RecordWindow::reject();
+}
+
+void TfmFormularioAssoc::buttonClicked(const QString &name)
+{
+    switch (IndexOfText(name, {QStringLiteral("btnSave"), QStringLiteral("btnCancel"), QStringLiteral("btnPrint"),
+                               QStringLiteral("btnDelete"), QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
+    case 0:
+        save();
+        break;
+    case 1:
+        association_->cancel();
+        break;
+    case 2:
+        print();
+        break;
+    case 4:
+        OpenHelpFile(this);
+        break;
+    case 5:
+        close_();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmFormularioAssoc::focusAfterButton()
+{
+    if (dbedtNome_->isVisible() && dbedtNome_->isEnabled())
+        dbedtNome_->setFocus();
+    loadLogo();
+}
+
+bool TfmFormularioAssoc::checkBeforeSave()
+{
+    pgcAssoc_->setCurrentIndex(0);
+    // Moving the focus ends the typing in the edit that had it.
+    (dbedtNome_->hasFocus() ? static_cast<QWidget *>(dbedtLocalidade_) : dbedtNome_)->setFocus();
+    const QString name = association_->value(QStringLiteral("nome")).toString().trimmed();
+    association_->setValue(QStringLiteral("nome"), name.isEmpty() ? QVariant() : QVariant(name));
+    if (name.isEmpty()) {
+        setNameMarked(true);
+        WarnFieldEmpty(QStringLiteral("Nome"));
+        dbedtNome_->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfmFormularioAssoc::save()
+{
+    if (!association_->isEditing())
+        return;
+    if (!checkBeforeSave())
+        return;
+    if (!association_->post())
+        return;
+    setNameMarked(false);
+    ensureGeneralActivity();
+    NotifyRecordSaved();
+}
+
+void TfmFormularioAssoc::ensureGeneralActivity()
+{
+    // Every association has at least one activity: the general one, made
+    // with its first save (or when it was left without any).
+    ds::DataSet &activities = *DM()->ztModalidade;
+    if (!activities.isActive())
+        return;
+    if (activities.isEditing())
+        activities.cancel();
+    if (!activities.isEmpty())
+        return;
+    activities.append();
+    activities.setValue(QStringLiteral("nome"), QString::fromLatin1(TDMDB::GeneralActivity));
+    activities.setValue(QStringLiteral("nome_responsavel"), QStringLiteral("DESCONHECIDO"));
+    activities.setValue(QStringLiteral("observacoes"), QVariant());
+    activities.post();
+}
+
+void TfmFormularioAssoc::setNameMarked(bool marked)
+{
+    // A style sheet, so the focus highlight of the edits does not hide it.
+    dbedtNome_->setStyleSheet(marked ? QString::fromLatin1(LightRed) : QString());
+}
+
+void TfmFormularioAssoc::print()
+{
+    TfmMessageRadio radio(this);
+    radio.options = {QStringLiteral("Ficha de Associação"), QStringLiteral("Lista de Cargos - Órgãos Sociais")};
+    if (RunModal(radio) != QDialog::Accepted)
+        return;
+    if (radio.chosenIndex() == 0)
+        PrintReport(QStringLiteral("TfmQRFichaAssociacao"), association_, association_);
+    else if (radio.chosenIndex() == 1)
+        PrintReport(QStringLiteral("TfmQRListaCargos"), officers_, officers_);
+}
+
+void TfmFormularioAssoc::close_()
+{
+    if (StoredRowCount(*association_) == 0)
+        WarnAssociationFirst();
+    if (association_->isEditing())
+        association_->cancel();
+    accept();
+}
+
+void TfmFormularioAssoc::chooseLogo()
+{
+    if (association_->isEditing() || logoTarget().isEmpty()) {
+        ShowMessageDialog(QStringLiteral("Guarde primeiro os dados da Associação!"), MsgKind::Warning, mbOK);
+        return;
+    }
+    const QString target = logoTarget();
+    TfmMessageRadio radio(this);
+    radio.options = {QStringLiteral("Carregar Logotipo")};
+    if (QFile::exists(PictureFile(target)))
+        radio.options << QStringLiteral("Remover Logotipo.");
+    if (RunModal(radio) != QDialog::Accepted)
+        return;
+    if (radio.chosenIndex() == 0) {
+        FileChoice choice;
+        choice.title = QStringLiteral("Procurar imagem");
+        choice.filter = QStringLiteral("Ficheiros suportados (*.jpg;*.jpeg;*.bmp;*.gif;*.png)|*.jpg;*.jpeg;*.bmp;*.gif;"
+                                       "*.png");
+        choice.defaultSuffix = QStringLiteral("jpg");
+        choice.folder = QDir::currentPath();
+        const QString file = ChooseFileToOpen(choice);
+        if (file.isEmpty())
+            return;
+        BusyCursor busy;
+        // A picture that cannot be read or stored is reported by the import,
+        // and the earlier logo stays.
+        if (QFile::exists(file))
+            ImportPicture(target, file, LogoBox, LogoBox);
+    } else if (radio.chosenText() == QLatin1String("Remover Logotipo.")) {
+        if (ShowMessageDialog(QStringLiteral("Deseja realmente Remover a Fotografia?"), MsgKind::Confirmation,
+                              mbYes | mbCancel) == mbYes)
+            DeletePicture(target);
+    }
+}
+
+void TfmFormularioAssoc::loadLogo()
+{
+    const QString target = logoTarget();
+    // Read through QImage, so a logo just replaced is not taken from a cache.
+    QImage picture;
+    if (!target.isEmpty() && QFile::exists(PictureFile(target)))
+        picture.load(PictureFile(target));
+    if (picture.isNull())
+        imgLogo_->clear();
+    else
+        imgLogo_->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TfmFormularioAssoc::pageChanged(int index)
+{
+    if (index != 1)
+        return;
+    const bool usable = StoredRowCount(*association_) > 0 && association_->state() != ds::DataSet::State::Insert;
+    dbgridCargos_->setEnabled(usable);
+    for (QPushButton *b : std::as_const(officerButtons_))
+        b->setEnabled(usable);
+    if (officers_->isActive() && !officers_->isEditing())
+        officers_->refresh();
+}
+
+void TfmFormularioAssoc::officerCommand(int tag)
+{
+    switch (tag) {
+    case 1:
+        officers_->append();
+        OpenWindow(QStringLiteral("TfmFichaCargos"), true);
+        break;
+    case 2:
+        if (officers_->isEmpty())
+            break;
+        officers_->edit();
+        OpenWindow(QStringLiteral("TfmFichaCargos"), true);
+        break;
+    case 3:
+        if (officers_->isEmpty() || officers_->state() == ds::DataSet::State::Insert)
+            break;
+        if (ConfirmDeleteRecord(officers_->value(QStringLiteral("nome")).toString()) == mbYes)
+            DM()->DeleteRecord(*officers_);
+        break;
+    default:
+        break;
+    }
+    // Whatever the office dialog did, no half-made office stays behind.
+    if (officers_->isEditing())
+        officers_->cancel();
+    focusAfterButton();
+}

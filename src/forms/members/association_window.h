@@ -1,0 +1,53 @@
+#pragma once
+// The association record: its name, tax number, address, contacts, notes
+// and logo on the "Geral" page, its officers on the "Cargos - Órgãos
+// Sociais" page. Its first save also creates the general activity.
+#include "ui/common/record_window.h"
+
+class DataGrid;
+class DBEdit;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+namespace ds {
+class DataSet;
+}
+
+class TfmFormularioAssoc : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit TfmFormularioAssoc(QWidget *parent = nullptr);
+    ~TfmFormularioAssoc() override;
+
+    // The logo file of the current association ("" without one).
+    QString logoTarget() const;
+
+protected:
+    void buttonClicked(const QString &name) override;
+    void focusAfterButton() override;
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    QWidget *buildGeneralPage();
+    QWidget *buildOfficersPage();
+    void save();
+    bool checkBeforeSave();
+    void ensureGeneralActivity();
+    void print();
+    void close_();
+    void chooseLogo();
+    void loadLogo();
+    void setNameMarked(bool marked);
+    void pageChanged(int index);
+    void officerCommand(int tag);
+
+    ds::DataSet *association_;
+    ds::DataSet *officers_;
+    QTabWidget *pgcAssoc_;
+    DBEdit *dbedtNome_;
+    DBEdit *dbedtLocalidade_;
+    QLabel *imgLogo_;
+    DataGrid *dbgridCargos_;
+    QList<QPushButton *> officerButtons_;
+};

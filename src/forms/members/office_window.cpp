@@ -1,0 +1,118 @@
+#include "forms/members/office_window.h"
+
+#include "data/data_module.h"
+#include "forms/members/form_helpers.h"
+#include "ui/common/db_edit.h"
+#include "ui/common/messages.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QLabel *requiredMark(DBEdit *edit)
+{
+    auto *mark = new QLabel(QStringLiteral("*"), edit->parentWidget());
+    mark->setToolTip(QStringLiteral("(*) Campos de preenchimento Obrigatório."));
+    mark->setStyleSheet(QStringLiteral("color: rgb(205,0,0); font-weight: bold;"));
+    mark->adjustSize();
+    mark->move(edit->geometry().right() + 1 + 5, edit->geometry().top());
+    return mark;
+}
+
+} // namespace
+
+TfmFichaCargos::TfmFichaCargos(QWidget *parent) : QDialog(parent), officers_(DM()->ztAssoc_Cargos)
+{
+    setObjectName(QStringLiteral("fmFichaCargos"));
+    setWindowTitle(QStringLiteral("Ficha de Cargos"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setFixedSize(460, 200);
+
+    auto field = [this](const QString &caption, const char *name, const char *column, int top, int width) {
+        auto *e = new DBEdit(officers_, QString::fromLatin1(column), this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(120, top, width, 24);
+        AddCaption(this, caption, e, 20, top, 96);
+        return e;
+    };
+    DBEdit *id = field(QStringLiteral("Código:"), "dbedtID", "id", 20, 80);
+    id->setReadOnly(true);
+    id->setEnabled(false);
+    dbedtNome_ = field(QStringLiteral("Cargo Nome:"), "dbedtNome", "nome", 54, 300);
+    dbedtPessoa_ = field(QStringLiteral("Responsável:"), "dbedtNomePessoa", "nome_pessoa", 88, 300);
+    requiredMark(dbedtNome_);
+    requiredMark(dbedtPessoa_);
+
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("pnlButtons"));
+    band->setGeometry(0, height() - 52, width(), 52);
+    band->setStyleSheet(QStringLiteral("#pnlButtons { background: rgb(224,232,245); border-top: 1px solid "
+                                       "rgb(164,182,210); }"));
+    const char *captions[] = {"Guardar", "Cancelar"};
+    const char *names[] = {"btnSave", "btnCancel"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), band);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setProperty("tag", i + 1);
+        b->setGeometry(width() - 220 + i * 104, 11, 96, 30);
+        connect(b, &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
+    }
+}
+
+TfmFichaCargos::~TfmFichaCargos()
+{
+    if (officers_->isEditing())
+        officers_->cancel();
+}
+
+void TfmFichaCargos::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, dbedtNome_, [this]() { dbedtNome_->setFocus(); });
+}
+
+void TfmFichaCargos::reject()
+{
+    // Closed any way but "Guardar": the office is left as it was.
+    if (officers_->isEditing())
+        officers_->cancel();
+    QDialog::reject();
+}
+
+bool TfmFichaCargos::trimmedFieldFilled(const QString &field, DBEdit *edit, const QString &caption)
+{
+    const QString text = officers_->value(field).toString().trimmed();
+    officers_->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+    if (!text.isEmpty())
+        return true;
+    WarnFieldEmpty(caption);
+    edit->setFocus();
+    return false;
+}
+
+bool TfmFichaCargos::checkBeforeSave()
+{
+    // Moving the focus ends the typing in the edit that had it.
+    (dbedtNome_->hasFocus() ? static_cast<QWidget *>(dbedtPessoa_) : dbedtNome_)->setFocus();
+    return trimmedFieldFilled(QStringLiteral("nome"), dbedtNome_, QStringLiteral("Cargo Nome")) &&
+           trimmedFieldFilled(QStringLiteral("nome_pessoa"), dbedtPessoa_, QStringLiteral("Responsável"));
+}
+
+void TfmFichaCargos::buttonClicked(int tag)
+{
+    if (tag == 1) {
+        if (!officers_->isEditing()) {
+            accept();
+            return;
+        }
+        if (!checkBeforeSave())
+            return;
+        if (officers_->post())
+            accept();
+    } else if (tag == 2) {
+        reject();
+    }
+}
