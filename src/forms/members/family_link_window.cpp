@@ -24,7 +24,7 @@ QLabel *addLabel(QWidget *form, const QString &caption, QWidget *buddy, int top)
 
 TfmFichaInscriFamiliar::TfmFichaInscriFamiliar(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFichaInscriFamiliar"), QStringLiteral("Ficha de Agregado Familiar"),
-                   QSize(560, 250),
+                   QSize(560, 200),
                    {{"btnSave", "Guardar", "Guardar Alterações"}, {"btnCancel", "Cancelar", "Cancelar Alterações"}},
                    parent),
       links_(DM()->ztSocio_Familiares)
@@ -38,7 +38,7 @@ TfmFichaInscriFamiliar::TfmFichaInscriFamiliar(QWidget *parent)
     dbedtTipo_->setGeometry(124, 56, 300, 24);
     addLabel(form, QStringLiteral("Tipo Familiar:"), dbedtTipo_, 56);
 
-    auto *name = new DBEdit(links_, QStringLiteral("nome"), form);
+    auto *name = dbedtNome_ = new DBEdit(links_, QStringLiteral("nome"), form);
     name->setObjectName(QStringLiteral("dbedtNome"));
     name->setReadOnly(true);
     name->setFocusPolicy(Qt::NoFocus);
@@ -61,7 +61,7 @@ TfmFichaInscriFamiliar::TfmFichaInscriFamiliar(QWidget *parent)
     }
     connect(search, &QPushButton::clicked, this, &TfmFichaInscriFamiliar::chooseRelative);
 
-    auto *debt = new DBEdit(links_, QStringLiteral("divida"), form);
+    auto *debt = dbedtDivida_ = new DBEdit(links_, QStringLiteral("divida"), form);
     debt->setObjectName(QStringLiteral("dbedtDivida"));
     debt->setReadOnly(true);
     debt->setFocusPolicy(Qt::NoFocus);
@@ -106,6 +106,9 @@ void TfmFichaInscriFamiliar::chooseRelative()
     // Enter on an empty list chooses nobody: the link is left without a
     // relative.
     links_->setValue(QStringLiteral("id_agregado"), search.chosenId());
+    // The name and debt are looked up by the relative: show them again.
+    for (DBEdit *shown : {dbedtNome_, dbedtDivida_})
+        shown->reset();
 }
 
 void TfmFichaInscriFamiliar::buttonClicked(const QString &name)

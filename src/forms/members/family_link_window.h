@@ -30,4 +30,6 @@ private:
 
     ds::DataSet *links_;
     DBEdit *dbedtTipo_;
+    DBEdit *dbedtNome_;
+    DBEdit *dbedtDivida_;
 };

@@ -160,7 +160,7 @@ void TfmFormularioSocio::saveMember()
         discardMember();
         return;
     }
-    if (members_->isEditing()) {
+    if (members_->isEditing() && !nothingTyped()) {
         if (!validateMember()) {
             keepFocus_ = true;
             return;
@@ -170,6 +170,16 @@ void TfmFormularioSocio::saveMember()
         NotifyRecordSaved();
     }
     cancelMember();
+}
+
+bool TfmFormularioSocio::nothingTyped() const
+{
+    if (members_->state() != ds::DataSet::State::Insert)
+        return false;
+    for (int i = 0; i < members_->storedFieldCount(); ++i)
+        if (!members_->isBlank(members_->fields().at(i).name))
+            return false;
+    return true;
 }
 
 bool TfmFormularioSocio::validateMember()

@@ -55,6 +55,8 @@ private:
     // Commands (member_form.cpp).
     void saveMember();
     bool validateMember();
+    // A new member in which nothing was typed yet: saving it is no change.
+    bool nothingTyped() const;
     void cancelMember();
     void deleteMember();
     void discardMember();

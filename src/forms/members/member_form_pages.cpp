@@ -8,6 +8,7 @@
 #include "ui/common/pictures.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +81,7 @@ DataGrid *listGrid(QWidget *page, const QString &name, const QString &accessible
     grid->setRowIndicator(true);
     grid->setDataSet(set);
     SetupGridColumns(grid, captions, fields, widths, Navy, QStringLiteral("Tahoma"), 9);
+    grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
 
@@ -116,7 +118,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tsGeral"));
     ds::DataSet *m = members_;
-    const int labelW = 84, fieldX = 96, label2X = 236, label2W = 78, field2X = 316;
+    const int labelW = 90, fieldX = 104, label2X = 244, label2W = 78, field2X = 324;
 
     pageHeading(page, QStringLiteral("Informações Gerais"), 12, 10, 450);
 
@@ -174,7 +176,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     addLabel(page, QStringLiteral("Tipo Sócio:"), kind, 12, labelW);
 
     auto *state = placed(new DBRadioGroup(QStringLiteral("Estado do Registo"), m, QStringLiteral("enabled"), page),
-                         QStringLiteral("dbrgEstado"), field2X, 198, 146, 64);
+                         QStringLiteral("dbrgEstado"), field2X, 196, 138, 78);
     state->setItems({QStringLiteral("Desactivado"), QStringLiteral("Disponivel")}, {1, 0});
 
     // The photo column.
@@ -199,21 +201,21 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     connect(search, &QPushButton::clicked, this, &TfmFormularioSocio::searchMember);
 
     // The address.
-    pageHeading(page, QStringLiteral("Morada"), 12, 274, 636);
+    pageHeading(page, QStringLiteral("Morada"), 12, 286, 636);
     auto *town = placed(new DBEdit(m, QStringLiteral("localidade"), page), QStringLiteral("dbedtLocalidade"), fieldX,
-                        306, 300);
+                        318, 300);
     addLabel(page, QStringLiteral("Localidade:"), town, 12, labelW);
     auto *postal = placed(new DBEdit(m, QStringLiteral("codigo_postal"), page), QStringLiteral("dbedtCodPostal"), 548,
-                          306, 100);
+                          318, 100);
     postal->setMaxLength(8);
     addLabel(page, QStringLiteral("Cod. Postal:"), postal, 462, 82);
-    auto *address = placed(new DBMemo(m, QStringLiteral("morada"), page), QStringLiteral("dbmMorada"), fieldX, 338,
-                           552, 52);
+    auto *address = placed(new DBMemo(m, QStringLiteral("morada"), page), QStringLiteral("dbmMorada"), fieldX, 350,
+                           544, 52);
     address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     addLabel(page, QStringLiteral("Morada:"), address, 12, labelW);
 
     // Contacts and notes.
-    auto *inner = placed(new QTabWidget(page), QStringLiteral("PageControl3"), 12, 402, 636, 136);
+    auto *inner = placed(new QTabWidget(page), QStringLiteral("PageControl3"), 12, 414, 636, 136);
     auto *contacts = new QWidget;
     auto *phone = placed(new DBEdit(m, QStringLiteral("telefone"), contacts), QStringLiteral("dbedtTelefone"), 84, 12,
                          110);
