@@ -12,6 +12,7 @@
 #include "ui/common/text_checks.h"
 #include "ui/common/window_services.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -75,11 +76,12 @@ TfmFormularioModalidade::TfmFormularioModalidade(QWidget *parent)
     QFont title = font();
     title.setBold(true);
     const QColor navy(Qt::darkBlue);
-    dbgridInscritos_->setColumns({{QStringLiteral("Sócio Nome"), QStringLiteral("socio_nome"), 220, navy, title},
-                                  {QStringLiteral("Data Adesão"), QStringLiteral("data_adesao"), 90, navy, title},
-                                  {QStringLiteral("Data Saida"), QStringLiteral("data_saida"), 90, navy, title},
-                                  {QStringLiteral("Promoção (%)"), QStringLiteral("promocao"), 90, navy, title},
+    dbgridInscritos_->setColumns({{QStringLiteral("Sócio Nome"), QStringLiteral("socio_nome"), 190, navy, title},
+                                  {QStringLiteral("Data Adesão"), QStringLiteral("data_adesao"), 92, navy, title},
+                                  {QStringLiteral("Data Saida"), QStringLiteral("data_saida"), 92, navy, title},
+                                  {QStringLiteral("Promoção (%)"), QStringLiteral("promocao"), 108, navy, title},
                                   {QStringLiteral("Dívida"), QStringLiteral("divida"), 80, navy, title}});
+    dbgridInscritos_->horizontalHeader()->setStretchLastSection(true);
 
     if (enrolments_->isActive() && !enrolments_->isEditing())
         enrolments_->refresh();

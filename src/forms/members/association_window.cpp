@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -52,7 +53,8 @@ TfmFormularioAssoc::TfmFormularioAssoc(QWidget *parent)
     pgcAssoc_->setGeometry(8, 8, form->width() - 16, form->height() - 16);
     pgcAssoc_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 14px; margin-right: 4px; border: 1px solid "
                                             "rgb(164,182,210); border-radius: 3px; background: rgb(238,243,250); }"
-                                            "QTabBar::tab:selected { background: rgb(195,218,249); font-weight: bold; }"));
+                                            "QTabBar::tab:selected { background: rgb(195,218,249); color: navy; }"));
+    pgcAssoc_->setUsesScrollButtons(false);
     pgcAssoc_->addTab(buildGeneralPage(), QStringLiteral("Geral"));
     pgcAssoc_->addTab(buildOfficersPage(), QStringLiteral("Cargos - Órgãos Sociais"));
     connect(pgcAssoc_, &QTabWidget::currentChanged, this, &TfmFormularioAssoc::pageChanged);
@@ -150,6 +152,7 @@ QWidget *TfmFormularioAssoc::buildOfficersPage()
     dbgridCargos_->setColumns({{QStringLiteral("Nome do Cargo"), QStringLiteral("nome"), 300, QColor(Qt::darkBlue), title},
                                {QStringLiteral("Nome de Responsável"), QStringLiteral("nome_pessoa"), 300,
                                 QColor(Qt::darkBlue), title}});
+    dbgridCargos_->horizontalHeader()->setStretchLastSection(true);
     const struct {
         const char *name, *caption, *hint;
     } buttons[] = {{"btnCargoNovo", "Novo", "Novo Cargo"},

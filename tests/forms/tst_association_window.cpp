@@ -1,0 +1,351 @@
+// The association window on a real server: the first save on an empty
+// database (with the general activity), the name check and its colour, the
+// officers page and the office dialog, the logo.
+#include "app/window_classes.h"
+#include "forms/members/association_window.h"
+#include "forms/members/office_window.h"
+#include "platform/prompt/prompt.h"
+#include "support/accessibility.h"
+#include "support/module_fixture.h"
+#include "support/test_installation.h"
+#include "ui/common/data_widgets.h"
+#include "ui/common/grid_helpers.h"
+#include "ui/common/message_radio.h"
+#include "ui/common/picture_import.h"
+#include "ui/main/main_window.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString NameEmpty = QStringLiteral("Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
+const QString Saved = QStringLiteral("Registo Guardado com sucesso!");
+const QColor LightRed(255, 234, 234);
+
+void typeInto(QWidget *w, const char *name, const QString &text)
+{
+    auto *edit = w->findChild<DBEdit *>(QString::fromLatin1(name));
+    QVERIFY2(edit, name);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The colour inside the edit, away from its text.
+QColor editColour(QWidget *w, const char *name)
+{
+    auto *edit = w->findChild<DBEdit *>(QString::fromLatin1(name));
+    const QImage shot = edit->grab().toImage();
+    return shot.pixelColor(shot.width() - 5, shot.height() / 2);
+}
+
+void click(RecordWindow &w, const char *button) { w.button(QString::fromLatin1(button))->click(); }
+
+} // namespace
+
+class TestAssociationWindow : public QObject {
+    Q_OBJECT
+
+    // What the test does with the office dialog, and with the option
+    // choices (the options shown are kept).
+    std::function<int(TfmFichaCargos &)> inOffice;
+    int optionToChoose = 0;
+    QStringList optionsShown;
+    int dialogsRun = 0;
+
+private slots:
+    void initTestCase()
+    {
+        TestInstallation::instance();
+        RegisterAllWindows();
+        prompt::SetDialogRunner([this](QDialog &d) {
+            ++dialogsRun;
+            if (auto *office = qobject_cast<TfmFichaCargos *>(&d))
+                return inOffice ? inOffice(*office) : 0;
+            if (auto *radio = qobject_cast<TfmMessageRadio *>(&d)) {
+                radio->prepareOptions();
+                optionsShown = radio->options;
+                const auto buttons = radio->findChildren<QRadioButton *>();
+                if (optionToChoose < buttons.size())
+                    buttons[optionToChoose]->setChecked(true);
+                radio->choose();
+                return int(QDialog::Accepted);
+            }
+            return 0;
+        });
+    }
+    void cleanupTestCase()
+    {
+        prompt::SetDialogRunner({});
+        prompt::SetFileChooser({});
+    }
+
+    void firstRunSavesAssociationAndGeneralActivityOnce()
+    {
+        ModuleFixture f;
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+
+        // Nothing typed: "Guardar" does nothing.
+        click(w, "btnSave");
+        QVERIFY(script.texts().isEmpty());
+
+        // A name of blanks is refused, and the name edit turns light red.
+        typeInto(&w, "dbedtNome", QStringLiteral("   "));
+        QVERIFY(f->ztAssociacao->state() == ds::DataSet::State::Insert);
+        click(w, "btnSave");
+        QCOMPARE(script.texts(), QStringList{NameEmpty});
+        QCOMPARE(editColour(&w, "dbedtNome"), LightRed);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao").toInt(), 0);
+        QVERIFY(f->ztAssociacao->isEditing());
+        // It stays light red while the user goes on typing elsewhere.
+        typeInto(&w, "dbedtLocalidade", QStringLiteral("Aveiro"));
+        QCOMPARE(editColour(&w, "dbedtNome"), LightRed);
+
+        script.clear();
+        typeInto(&w, "dbedtNome", QStringLiteral("  Clube Naval  "));
+        click(w, "btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QVERIFY(editColour(&w, "dbedtNome") != LightRed);
+        QCOMPARE(f.scalar("SELECT nome FROM associacao").toString(), QStringLiteral("Clube Naval"));
+        QCOMPARE(f.scalar("SELECT localidade FROM associacao").toString(), QStringLiteral("Aveiro"));
+        const QString generalCount =
+            QStringLiteral("SELECT COUNT(*) FROM modalidade WHERE nome='MODALIDADE GERAL' AND "
+                           "nome_responsavel='DESCONHECIDO' AND id_assoc=") +
+            QString::number(f->ztAssociacao->value("id").toLongLong());
+        QCOMPARE(f.scalar(generalCount).toInt(), 1);
+
+        // Saved again later: still one general activity, the window stays on
+        // the association.
+        script.clear();
+        typeInto(&w, "dbedtEmail", QStringLiteral("geral@clube.pt"));
+        click(w, "btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar(generalCount).toInt(), 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade").toInt(), 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao").toInt(), 1);
+        QCOMPARE(f->ztAssociacao->value("nome").toString(), QStringLiteral("Clube Naval"));
+    }
+
+    void cancelAndCloseLeaveTheStoredAssociation()
+    {
+        ModuleFixture f;
+        TfmMain main(f.dm());
+        prompt::Script script;
+        {
+            TfmFormularioAssoc w(&main);
+            w.show();
+            typeInto(&w, "dbedtNome", QStringLiteral("Clube"));
+            // Closing with no association warns, then discards.
+            click(w, "btnClose");
+            QCOMPARE(script.texts(),
+                     QStringList{QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir "
+                                                "os dados da Associação, e selecionar \"Guardar\"!")});
+            QVERIFY(!f->ztAssociacao->isEditing());
+            QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao").toInt(), 0);
+        }
+        f.addAssociation(QStringLiteral("Clube Naval"));
+        script.clear();
+        TfmFormularioAssoc w(&main);
+        w.show();
+        typeInto(&w, "dbedtNome", QStringLiteral("Outro"));
+        click(w, "btnCancel");
+        QCOMPARE(f->ztAssociacao->value("nome").toString(), QStringLiteral("Clube Naval"));
+        click(w, "btnClose");
+        QVERIFY(script.texts().isEmpty());
+    }
+
+    void officersPageOnlyOnceTheAssociationIsSaved()
+    {
+        ModuleFixture f;
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        auto *pages = w.findChild<QTabWidget *>("pgcAssoc");
+        auto *grid = w.findChild<DataGrid *>("dbgridCargos");
+        auto *novo = w.findChild<QPushButton *>("btnCargoNovo");
+
+        pages->setCurrentIndex(1);
+        QVERIFY(!grid->isEnabled());
+        QVERIFY(!novo->isEnabled());
+        pages->setCurrentIndex(0);
+        typeInto(&w, "dbedtNome", QStringLiteral("Clube Naval"));
+        pages->setCurrentIndex(1);
+        QVERIFY(!grid->isEnabled()); // being inserted
+        pages->setCurrentIndex(0);
+        click(w, "btnSave");
+        pages->setCurrentIndex(1);
+        QVERIFY(grid->isEnabled());
+        QVERIFY(novo->isEnabled());
+    }
+
+    void officeIsStoredTrimmedAndNothingHalfMadeStays()
+    {
+        ModuleFixture f;
+        const qint64 assoc = f.addAssociation();
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        auto *pages = w.findChild<QTabWidget *>("pgcAssoc");
+        pages->setCurrentIndex(1);
+
+        // An empty person keeps the dialog open; its title-bar button then
+        // leaves no row behind.
+        bool stayedOpen = false;
+        inOffice = [&](TfmFichaCargos &d) {
+            d.show();
+            typeInto(&d, "dbedtNome", QStringLiteral("Presidente"));
+            typeInto(&d, "dbedtNomePessoa", QStringLiteral("   "));
+            d.findChild<QPushButton *>("btnSave")->click();
+            stayedOpen = d.isVisible() && d.result() == 0;
+            d.close();
+            return d.result();
+        };
+        w.findChild<QPushButton *>("btnCargoNovo")->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Impossivel guardar!\r\nO campo: \"Responsável\" encontra-se vazio!")});
+        QVERIFY(!f->ztAssoc_Cargos->isEditing());
+        QCOMPARE(f->ztAssoc_Cargos->rowCount(), 0);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao_cargos").toInt(), 0);
+
+        // Saved with blanks around the names: stored without them.
+        script.clear();
+        inOffice = [](TfmFichaCargos &d) {
+            d.show();
+            typeInto(&d, "dbedtNome", QStringLiteral(" Presidente "));
+            typeInto(&d, "dbedtNomePessoa", QStringLiteral("   Ana Silva  "));
+            d.findChild<QPushButton *>("btnSave")->click();
+            return d.result();
+        };
+        w.findChild<QPushButton *>("btnCargoNovo")->click();
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT nome_pessoa FROM associacao_cargos").toString(), QStringLiteral("Ana Silva"));
+        QCOMPARE(f.scalar("SELECT nome FROM associacao_cargos").toString(), QStringLiteral("Presidente"));
+        QCOMPARE(f.scalar("SELECT id_assoc FROM associacao_cargos").toLongLong(), assoc);
+
+        // "Editar" then "Cancelar" changes nothing; "Apagar" asks and deletes.
+        inOffice = [](TfmFichaCargos &d) {
+            d.show();
+            typeInto(&d, "dbedtNomePessoa", QStringLiteral("Rui"));
+            d.findChild<QPushButton *>("btnCancel")->click();
+            return d.result();
+        };
+        w.findChild<QPushButton *>("btnCargoEditar")->click();
+        QCOMPARE(f.scalar("SELECT nome_pessoa FROM associacao_cargos").toString(), QStringLiteral("Ana Silva"));
+        QCOMPARE(f->ztAssoc_Cargos->value("nome_pessoa").toString(), QStringLiteral("Ana Silva"));
+        script.answer(mbYes);
+        w.findChild<QPushButton *>("btnCargoApagar")->click();
+        QCOMPARE(script.texts(),
+                 QStringList{QStringLiteral("Deseja realmente Apagar o Registo \"Presidente\" da Base de Dados?")});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao_cargos").toInt(), 0);
+        inOffice = {};
+    }
+
+    void logoIsFittedStoredAndRemoved()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        QTemporaryDir dir;
+        const QString wide = dir.filePath("wide.png");
+        QImage picture(500, 250, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(wide));
+        QString chooserTitle;
+        QString chosen = wide;
+        prompt::SetFileChooser([&](const FileChoice &c) {
+            chooserTitle = c.title;
+            return chosen;
+        });
+        const QString logo = PictureFile(w.logoTarget());
+        QFile::remove(logo);
+
+        // While editing: only the reminder.
+        typeInto(&w, "dbedtLocalidade", QStringLiteral("Aveiro"));
+        dialogsRun = 0;
+        w.findChild<QPushButton *>("btnLogo")->click();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Guarde primeiro os dados da Associação!")});
+        QCOMPARE(dialogsRun, 0);
+        QVERIFY(!QFile::exists(logo));
+        w.button("btnCancel")->click();
+
+        // No logo yet: only "Carregar Logotipo"; 500 × 250 becomes 110 × 55.
+        script.clear();
+        optionToChoose = 0;
+        w.findChild<QPushButton *>("btnLogo")->click();
+        QCOMPARE(optionsShown, QStringList{QStringLiteral("Carregar Logotipo")});
+        QCOMPARE(chooserTitle, QStringLiteral("Procurar imagem"));
+        QVERIFY(script.texts().isEmpty());
+        QImage stored;
+        QVERIFY(stored.load(logo, "JPEG"));
+        QCOMPARE(stored.size(), QSize(110, 55));
+        auto *box = w.findChild<QLabel *>("imgLogo");
+        QCOMPARE(box->pixmap().size(), QSize(110, 55));
+
+        // A file that is no picture: said why, the earlier logo stays.
+        const QString broken = dir.filePath("broken.png");
+        QFile bad(broken);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        chosen = broken;
+        w.findChild<QPushButton *>("btnLogo")->click();
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(stored.load(logo, "JPEG"));
+        QCOMPARE(stored.size(), QSize(110, 55));
+
+        // With a logo: "Remover Logotipo." asks, then removes it.
+        script.clear();
+        optionToChoose = 1;
+        script.answer(mbYes);
+        w.findChild<QPushButton *>("btnLogo")->click();
+        QCOMPARE(optionsShown,
+                 (QStringList{QStringLiteral("Carregar Logotipo"), QStringLiteral("Remover Logotipo.")}));
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja realmente Remover a Fotografia?")});
+        QVERIFY(!QFile::exists(logo));
+        QVERIFY(box->pixmap().isNull());
+        optionToChoose = 0;
+        prompt::SetFileChooser({});
+    }
+
+    void everyControlHasAName()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        QCOMPARE(UnnamedControls(&w), QStringList());
+        w.findChild<QTabWidget *>("pgcAssoc")->setCurrentIndex(1);
+        QCOMPARE(UnnamedControls(&w), QStringList());
+        TfmFichaCargos office(&main);
+        office.show();
+        QCOMPARE(UnnamedControls(&office), QStringList());
+        if (!qEnvironmentVariableIsEmpty("TESSELMAR_SHOTS")) {
+            w.findChild<QTabWidget *>("pgcAssoc")->setCurrentIndex(0);
+            w.grab().save("/tmp/shot_assoc_geral.png");
+            w.findChild<QTabWidget *>("pgcAssoc")->setCurrentIndex(1);
+            w.grab().save("/tmp/shot_assoc_cargos.png");
+            office.grab().save("/tmp/shot_office.png");
+        }
+        office.close();
+    }
+};
+
+QTEST_MAIN(TestAssociationWindow)
+#include "tst_association_window.moc"
