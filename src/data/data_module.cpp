@@ -297,7 +297,7 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
         } else if (t == ztEntidade_Docs) {
             setFormat(t, "montante_documento", Euro, Amount);
             setMask(t, {"data_emissao", "prazo_pagamento", "data_pagamento"}, DateMask);
-            AttachExpenseDocumentDateRule(*this);
+            AttachDatePartsRule(*t, QStringLiteral("data_emissao"));
             AddLookupField(t, QStringLiteral("nome_entidade"), 80, QStringLiteral("id_entidade"), ztEntidade, id,
                            nome);
             AddLookupField(t, QStringLiteral("tipo_pagamento"), 80, QStringLiteral("id_pagamento_tipo"), ztPagTipo,
@@ -315,6 +315,7 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
         } else if (t == ztReceitaDetalhes) {
             setFormat(t, "montante", Euro, Amount);
             setMask(t, {"data"}, DateMask);
+            AttachDatePartsRule(*t, QStringLiteral("data"));
             AddLookupField(t, QStringLiteral("nome_tipo_receita"), 80, QStringLiteral("id_receita_tipo"),
                            ztReceitaTipo, id, nome);
         }

@@ -31,7 +31,7 @@ void InstallReceiptRules(TDMDB &dm)
     };
 }
 
-void AttachExpenseDocumentDateRule(TDMDB &dm)
+void AttachDatePartsRule(DataSet &t, const QString &dateField)
 {
-    dm.ztEntidade_Docs->beforePost = [](DataSet &t) { setDateParts(t, QStringLiteral("data_emissao")); };
+    t.beforePost = [dateField](DataSet &row) { setDateParts(row, dateField); };
 }

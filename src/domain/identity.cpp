@@ -28,17 +28,29 @@ bool CheckNIF(const QString &text)
 {
     if (text.size() != 9 || !IsDigitsOnly(text))
         return false;
-    switch (DigitAt(text, 0)) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
+    // The first digits of the numbers issued today: 1, 2 and 3 individuals
+    // (3 since 2019), 45 non-resident individuals, 5 and 6 companies and
+    // public bodies, 70-72, 74, 75, 77-79 estates, funds, non-resident
+    // companies and official assignments, 8 and 9 others. 0, the other 4x,
+    // 73 and 76 are not issued.
+    const int first = DigitAt(text, 0);
+    const int firstTwo = first * 10 + DigitAt(text, 1);
+    bool issued = false;
+    switch (first) {
+    case 1: case 2: case 3: case 5: case 6: case 8: case 9:
+        issued = true;
+        break;
+    case 4:
+        issued = firstTwo == 45;
+        break;
+    case 7:
+        issued = firstTwo != 73 && firstTwo != 76;
         break;
     default:
-        return false;
+        break;
     }
+    if (!issued)
+        return false;
     int sum = 0;
     for (int i = 0; i < 8; ++i)
         sum += DigitAt(text, i) * (9 - i);

@@ -6,7 +6,8 @@
 
 // True when every character is one of "0" … "9"; the empty text passes.
 bool IsDigitsOnly(const QString &text);
-// Tax number (NIF): 9 digits, first digit 1, 2, 5, 6, 8 or 9, modulo-11 check digit.
+// Tax number (NIF): 9 digits starting as the numbers issued today (1, 2, 3, 45, 5, 6,
+// 70-79 but 73 and 76, 8, 9), modulo-11 check digit.
 bool CheckNIF(const QString &text);
 // Identity-card or citizen-card number (B.I/C.C): 7 to 10 digits whose weighted sum,
 // weights 1, 2, … from the right, leaves remainder 0 or 10 modulo 11.

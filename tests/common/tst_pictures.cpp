@@ -34,7 +34,7 @@ private slots:
             QVERIFY2(!MenuPicture(i).pixmap(16, 16).isNull(), qPrintable(QString::number(i)));
         QVERIFY(MenuPicture(-1).isNull());
         QVERIFY(MenuPicture(MenuPictureCount).isNull());
-        for (int i : {0, 1, 4})
+        for (int i : {0, 1, 4, 6, 7, 8, 9, 10})
             QCOMPARE(EditorPicture(i).size(), QSize(16, 16));
         QVERIFY(EditorPicture(2).isNull());
         // The two dues marks must be told apart at a glance.

@@ -37,6 +37,8 @@ private slots:
     void badText_data();
     void badText();
     void quoteFilterText();
+    void likePrefixFilter_data();
+    void likePrefixFilter();
 };
 
 void TestFilter::matches_data()
@@ -202,6 +204,35 @@ void TestFilter::quoteFilterText()
     const QString filter = "nome LIKE " + ds::QuoteFilterText(typed + "*");
     QVERIFY(run(filter, QVariantMap{{"nome", QStringLiteral("d'ávila costa")}}));
     QVERIFY(!run(filter, QVariantMap{{"nome", QStringLiteral("Davila")}}));
+}
+
+// Whatever the user types is matched literally as the start of the field.
+void TestFilter::likePrefixFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("plain prefix") << "Ma" << "Maria" << true;
+    QTest::newRow("quote") << "O'Ne" << "O'Neill" << true;
+    QTest::newRow("quote, other text") << "O'Ne" << "ONeill" << false;
+    QTest::newRow("star is a star") << "A*" << "A*B" << true;
+    QTest::newRow("star is no wildcard") << "A*" << "AB" << false;
+    QTest::newRow("backslash") << "C:\\x" << "C:\\xy" << true;
+    QTest::newRow("backslash before star") << "a\\*" << "a\\*b" << true;
+    QTest::newRow("backslash before star, no wildcard") << "a\\*" << "a\\b" << false;
+    QTest::newRow("percent and underscore") << "10%_" << "10%_a" << true;
+    QTest::newRow("percent is no wildcard") << "1%" << "10" << false;
+    QTest::newRow("blanks inside") << "Ana  Sofia" << "Ana  Sofia Reis" << true;
+    QTest::newRow("double quote") << "\"Os" << "\"Os Leões\"" << true;
+    QTest::newRow("trailing backslash") << "ab\\" << "ab\\c" << true;
+}
+
+void TestFilter::likePrefixFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(bool, expected);
+    QCOMPARE(run(ds::LikePrefixFilter("nome", typed), QVariantMap{{"nome", value}}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFilter)

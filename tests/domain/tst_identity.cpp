@@ -51,12 +51,27 @@ void TestIdentity::checkNIF_data()
     QTest::newRow("first digit 6") << "600000001" << true; // 54, remainder 10
     QTest::newRow("first digit 8") << "800000005" << true; // 72, remainder 6
     QTest::newRow("first digit 9") << "900000007" << true; // 81, remainder 4
-    // Refused first digits, even where the check digit fits.
-    QTest::newRow("first digit 3") << "323456789" << false;
-    QTest::newRow("first digit 3, fitting check digit") << "323456784" << false; // 183, remainder 7
-    QTest::newRow("first digit 4, fitting check digit") << "400000008" << false; // 36, remainder 3
-    QTest::newRow("first digit 7, fitting check digit") << "700000003" << false; // 63, remainder 8
-    QTest::newRow("first digit 0") << "023456789" << false;
+    // Numbers issued today: individuals since 2019 (3), non-resident
+    // individuals (45), estates, funds, non-resident companies and official
+    // assignments (70-72, 74, 75, 77-79).
+    QTest::newRow("first digit 3") << "323456782" << true;
+    QTest::newRow("first digit 3, wrong check digit") << "323456789" << false;
+    QTest::newRow("45") << "450000001" << true;
+    QTest::newRow("70") << "700000003" << true;
+    QTest::newRow("71") << "710000006" << true;
+    QTest::newRow("72") << "720000009" << true;
+    QTest::newRow("74") << "740000004" << true;
+    QTest::newRow("75") << "750000007" << true;
+    QTest::newRow("77") << "770000002" << true;
+    QTest::newRow("78") << "780000005" << true;
+    QTest::newRow("79") << "790000008" << true;
+    // Never issued, even where the check digit fits.
+    QTest::newRow("40, fitting check digit") << "400000008" << false;
+    QTest::newRow("44, fitting check digit") << "440000009" << false;
+    QTest::newRow("46, fitting check digit") << "460000004" << false;
+    QTest::newRow("73, fitting check digit") << "730000001" << false;
+    QTest::newRow("76, fitting check digit") << "760000000" << false;
+    QTest::newRow("first digit 0, fitting check digit") << "023456787" << false;
     // Remainder 0 or 1: only check digit 0 fits (11 - R would be 11 or 10).
     QTest::newRow("remainder 0, check 0") << "100000010" << true; // 9 + 2 = 11
     QTest::newRow("remainder 0, check 1") << "100000011" << false;

@@ -253,20 +253,27 @@ std::optional<int> compareValues(const Value &a, const Value &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// '*' matches any run of characters; the rest matches itself, letter case
-// aside.
+// '*' matches any run of characters; '\' makes the next character match
+// itself ("\*" a star, "\\" a backslash); the rest matches itself, letter
+// case aside.
 bool globMatch(const QString &subject, const QString &pattern)
 {
     const QString s = subject.toCaseFolded();
     const QString p = pattern.toCaseFolded();
+    const auto isStar = [&p](qsizetype i) { return p[i] == QLatin1Char('*'); };
     qsizetype si = 0, pi = 0, star = -1, mark = 0;
     while (si < s.size()) {
-        if (pi < p.size() && p[pi] == QLatin1Char('*')) {
+        if (pi < p.size() && isStar(pi)) {
             star = pi++;
             mark = si;
-        } else if (pi < p.size() && p[pi] == s[si]) {
+            continue;
+        }
+        qsizetype literal = pi;
+        if (pi < p.size() && p[pi] == QLatin1Char('\\') && pi + 1 < p.size())
+            literal = pi + 1;
+        if (pi < p.size() && p[literal] == s[si]) {
             ++si;
-            ++pi;
+            pi = literal + 1;
         } else if (star >= 0) {
             pi = star + 1;
             si = ++mark;
@@ -274,7 +281,7 @@ bool globMatch(const QString &subject, const QString &pattern)
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == QLatin1Char('*'))
+    while (pi < p.size() && isStar(pi))
         ++pi;
     return pi == p.size();
 }
@@ -556,6 +563,17 @@ std::shared_ptr<FilterExpr> FilterExpr::parse(const QString &text)
         return std::make_shared<ParsedFilter>(std::make_unique<Always>());
     Parser parser(tokenize(text));
     return std::make_shared<ParsedFilter>(parser.parseAll());
+}
+
+QString LikePrefixFilter(const QString &field, const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('*'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return field + QStringLiteral(" LIKE ") + QuoteFilterText(escaped + QLatin1Char('*'));
 }
 
 QString QuoteFilterText(const QString &text)

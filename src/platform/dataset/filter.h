@@ -2,7 +2,8 @@
 // The client-side row filter of table objects: a small expression language
 // in the style of Delphi dataset filters.
 //
-//   comparisons  = <> < <= > >=   and   field LIKE 'pat*'  ('*' = any run)
+//   comparisons  = <> < <= > >=   and   field LIKE 'pat*'  ('*' = any run,
+//   '\\' before a character makes it match itself)
 //   AND, OR (AND binds tighter), NOT, parentheses, in any letter case
 //   numbers with '.' as decimal point, texts in '…' or "…" (a doubled quote
 //   inside stands for one), field names of letters, digits and '_'
@@ -38,5 +39,9 @@ public:
 // Puts a text between single quotes for a filter, doubling any quote inside,
 // so that a typed text is always read as one literal.
 QString QuoteFilterText(const QString &text);
+
+// The filter of the rows whose field starts with `text`, whatever the text
+// holds (quotes, backslashes, stars are matched literally).
+QString LikePrefixFilter(const QString &field, const QString &text);
 
 } // namespace ds

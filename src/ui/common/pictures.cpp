@@ -141,8 +141,27 @@ QPixmap EditorPicture(int index)
     case EditorCalendar:
         name = QStringLiteral("calendar");
         break;
+    case EditorInsert:
+        name = QStringLiteral("btnInsert");
+        break;
+    case EditorDelete:
+        name = QStringLiteral("btnDelete");
+        break;
+    case EditorEdit:
+        name = QStringLiteral("btnEdit");
+        break;
+    case EditorSearch:
+        name = QStringLiteral("btnSearchSmall");
+        break;
+    case EditorPrint:
+        name = QStringLiteral("btnPrint");
+        break;
     default:
         return {};
     }
-    return *cache.insert(index, readResource(name));
+    // The image list is 16 × 16; the tool bar borrows the larger button glyphs.
+    QPixmap picture = readResource(name);
+    if (!picture.isNull() && picture.size() != QSize(16, 16))
+        picture = picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return *cache.insert(index, picture);
 }

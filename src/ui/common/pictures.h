@@ -75,6 +75,16 @@ QIcon MenuPicture(int index);
 
 // The small pictures windows draw themselves (the data module's editor
 // image list): 0 the mark of a due not settled (an empty box), 1 of a due
-// settled (a ticked box), 4 the calendar. Null for any other index.
-enum EditorPictureIndex { EditorDueNotSettled = 0, EditorDueSettled = 1, EditorCalendar = 4 };
+// settled (a ticked box), 4 the calendar, and the list windows' tool bar:
+// 6 new, 7 delete, 8 edit, 9 search, 10 print. Null for any other index.
+enum EditorPictureIndex {
+    EditorDueNotSettled = 0,
+    EditorDueSettled = 1,
+    EditorCalendar = 4,
+    EditorInsert = 6,
+    EditorDelete = 7,
+    EditorEdit = 8,
+    EditorSearch = 9,
+    EditorPrint = 10
+};
 QPixmap EditorPicture(int index);

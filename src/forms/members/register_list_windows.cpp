@@ -1,6 +1,0 @@
-#include "forms/members/registration.h"
-
-#include "ui/common/window_registry.h"
-
-void RegisterListWindows() {}
-void RegisterReferenceForms() {}
