@@ -6,6 +6,9 @@
 // SQL or tool doing the same work - and their ratio. Asserts nothing.
 #include "app/server_switch.h"
 #include "app/splash_window.h"
+#include "app/window_classes.h"
+#include "forms/members/enrolment_bulk.h"
+#include "forms/members/list_window.h"
 #include "app/startup.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
@@ -14,9 +17,12 @@
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
 #include "support/test_installation.h"
+#include "ui/common/grid_helpers.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,6 +162,73 @@ void programEnd(std::unique_ptr<TDMDB> &dm, std::unique_ptr<TfmMain> &main)
     dm.reset();
 }
 
+// Time to read a statement's whole result, as a grid's source would.
+qint64 rawRead(ds::Connection &db, const QString &sql)
+{
+    return timed([&] {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+        }
+    });
+}
+
+// The member register at this size: its list, a search and its clearing, a
+// sort by a title click, the member form on a found member, and "Mover
+// Todos" of the enrolment window into a new activity.
+void memberRegister(TDMDB &dm, TfmMain &main, int members)
+{
+    ds::Connection &db = dm._db;
+    const QString all = "SELECT * FROM socio";
+    report("member list opened (tab page, grid filled)",
+           timed([&] { main.openWindow("TfmListaSocios", false); QApplication::processEvents(); }),
+           rawRead(db, all));
+    auto *list = qobject_cast<ListWindow *>(main.windowInSlot("TfmListaSocios"));
+    if (!list)
+        return;
+    const QString prefix = QString("Sócio número %1").arg(members / 10);
+    list->searchOptions()->setCurrentText("Nome");
+    list->searchEdit()->setText(prefix);
+    report("member list: search under \"Nome\"", timed([&] { list->search(); QApplication::processEvents(); }),
+           rawRead(db, "SELECT * FROM socio WHERE nome LIKE '" + prefix + "%'"));
+    list->searchEdit()->clear();
+    report("member list: search cleared", timed([&] { list->search(); QApplication::processEvents(); }),
+           rawRead(db, all));
+    report("member list: sort by the \"Nome Sócio\" title",
+           timed([&] { SortGridByColumn(list->grid(), 3); QApplication::processEvents(); }),
+           rawRead(db, "SELECT * FROM socio ORDER BY nome"));
+    list->searchEdit()->setText(prefix);
+    list->search();
+    prompt::SetDialogRunner([](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        return int(QDialog::Rejected);
+    });
+    const qint64 memberId = dm.ztSocio->value("id").toLongLong();
+    report("member form opened on a found member", timed([&] { list->runTool(3); }),
+           rawRead(db, QString("SELECT * FROM socio WHERE id=%1").arg(memberId)) +
+               rawRead(db, QString("SELECT * FROM modalidade_socio WHERE id_socio=%1").arg(memberId)) +
+               rawRead(db, QString("SELECT * FROM socio_familiares WHERE id_socio=%1 OR id_agregado=%1").arg(memberId)));
+    prompt::SetDialogRunner({});
+    list->searchEdit()->clear();
+    list->search();
+
+    db.exec("INSERT INTO modalidade (id_assoc, nome) VALUES (1, 'Ensaio em massa'), (1, 'Ensaio SQL')");
+    auto activityId = [&db](const char *name) {
+        QSqlQuery q = db.exec(QString("SELECT id FROM modalidade WHERE nome='%1'").arg(name));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const qint64 viaProgram = activityId("Ensaio em massa"), viaSql = activityId("Ensaio SQL");
+    const qint64 raw = timed([&] {
+        db.exec("START TRANSACTION");
+        db.exec(QString("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, "
+                        "divida, total_pago) SELECT 1, %1, s.id, NOW(), 0, 0, 0 FROM socio s")
+                    .arg(viaSql));
+        db.exec("COMMIT");
+    });
+    report(QString("\"Mover Todos\": %1 members into one activity").arg(members),
+           timed([&] { dm.RunInTransaction([&] { EnrolAllMembers(dm, 1, viaProgram); }, QString()); }), raw);
+}
+
 void runSize(int members)
 {
     std::printf("%d members, %d dues\n", members, members * 48);
@@ -235,6 +308,8 @@ void runSize(int members)
     });
     report("one payment (save + RecalculateEnrolmentDebt)", payment, rawPayment);
 
+    memberRegister(*dm, *main, members);
+
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
     // The exit backup against a plain dump and zip of the same database.
@@ -262,6 +337,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterAllWindows();
     // No one answers boxes here: they are printed.
     prompt::SetMessageHandler([](const ShownMessage &m) {
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));

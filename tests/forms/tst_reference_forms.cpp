@@ -101,8 +101,12 @@ private slots:
             QCOMPARE(script.texts().last(), "Registo Guardado com sucesso!");
             QCOMPARE(t->state(), ds::DataSet::State::Insert);
 
-            // A saved row shown unchanged: a new blank row, no message.
+            // Nothing typed into the new row, or a saved row shown unchanged:
+            // a new blank row, no message.
             script.clear();
+            w.button("btnSave")->click();
+            QCOMPARE(script.texts(), QStringList());
+            QCOMPARE(t->state(), ds::DataSet::State::Insert);
             t->cancel();
             t->first();
             w.button("btnSave")->click();

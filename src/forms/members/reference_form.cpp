@@ -229,7 +229,10 @@ void ReferenceForm::buttonClicked(const QString &name)
 
 void ReferenceForm::save()
 {
-    if (!table_->isEditing()) {
+    // Nothing to store: a row shown unchanged, or a new row with nothing
+    // typed into it. The form simply moves on to a new blank row.
+    if (!table_->isEditing() || nothingTyped()) {
+        discard();
         startNew();
         return;
     }
@@ -244,6 +247,16 @@ void ReferenceForm::save()
     if (table_->post())
         NotifyRecordSaved();
     startNew();
+}
+
+bool ReferenceForm::nothingTyped() const
+{
+    if (table_->state() != ds::DataSet::State::Insert)
+        return false;
+    for (auto it = controls_.cbegin(); it != controls_.cend(); ++it)
+        if (!table_->isBlank(it.key()))
+            return false;
+    return true;
 }
 
 void ReferenceForm::search()

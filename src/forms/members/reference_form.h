@@ -73,6 +73,7 @@ protected:
 private:
     bool fail(const QString &field, const QString &label);
     void save();
+    bool nothingTyped() const;
     void startNew();
     void discard();
     void search();
