@@ -29,6 +29,8 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(130, top, 130, 24);
         e->setReadOnly(readOnly);
+        if (readOnly)
+            e->setStyleSheet(QStringLiteral("background: rgb(247,247,247);"));
         AddCaption(this, caption, e, 20, top, 106);
         return e;
     };
