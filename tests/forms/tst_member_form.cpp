@@ -18,6 +18,7 @@
 #include "ui/common/window_registry.h"
 #include "ui/main/main_window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -425,6 +426,7 @@ private slots:
         QCOMPARE(asked.filter,
                  "Ficheiros suportados (*.jpg;*.jpg;*.bmp;*.gif;*.png)|*.jpg;*.jpeg;*.bmp;*.gif;*.png");
         QCOMPARE(asked.defaultSuffix, "jpg");
+        QCOMPARE(asked.folder, QDir::currentPath());
         QCOMPARE(script.texts(), QStringList{});
         QImageReader stored(PictureFile(target));
         QCOMPARE(stored.format(), QByteArray("jpeg"));
@@ -461,6 +463,10 @@ private slots:
         chosen = square;
         w.click("btnFotografia");
         QCOMPARE(QImageReader(file).size(), QSize(126, 126));
+        {
+            Window again; // a form opened on the member shows the photo
+            QCOMPARE(again.get<QLabel>("imgFoto")->pixmap().size(), QSize(126, 126));
+        }
 
         // A second photo replaces the first; the choice now offers removal.
         chosen = tall;
@@ -641,6 +647,20 @@ private slots:
                  0);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM quotas_socios").toInt(), 1);
         QVERIFY(!column(grid, 0).contains("Vela"));
+    }
+
+    void printRefusedWhileEditing()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addMember("Ana");
+        TfmMain main(f.dm());
+        Window w;
+        prompt::Script script;
+        type(w.get("dbedtNome"), "X");
+        w.click("btnPrint");
+        QCOMPARE(script.texts(), QStringList{"Guarde primeiro os dados do Registo!"});
+        QVERIFY(f->ztSocio->isEditing()); // the change is still there to save
     }
 
     void identityEditsTakeDigitsOnly()
