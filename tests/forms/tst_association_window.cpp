@@ -136,6 +136,42 @@ private slots:
         QCOMPARE(f->ztAssociacao->value("nome").toString(), QStringLiteral("Clube Naval"));
     }
 
+    void firstUseThroughTheMainWindow()
+    {
+        ModuleFixture f;
+        f->FirstActivation = true;
+        QStringList opened;
+        QString activityShown;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            opened << d.objectName();
+            d.show();
+            if (auto *assoc = qobject_cast<TfmFormularioAssoc *>(&d)) {
+                typeInto(assoc, "dbedtNome", QStringLiteral("Clube Naval"));
+                click(*assoc, "btnSave");
+                click(*assoc, "btnClose");
+            } else if (auto *activity = qobject_cast<RecordWindow *>(&d)) {
+                activityShown = activity->findChild<DBEdit *>("dbedtNome")->text();
+                click(*activity, "btnSave"); // a new blank activity
+                typeInto(activity, "dbedtNome", QStringLiteral("Vela"));
+                click(*activity, "btnSave");
+                click(*activity, "btnClose");
+            }
+            return d.result();
+        });
+        prompt::Script script;
+        TfmMain main(f.dm());
+        main.show();
+        QTRY_COMPARE(script.texts().size(), 3);
+        QCOMPARE(opened, (QStringList{QStringLiteral("fmFormularioAssoc"), QStringLiteral("fmFormularioModalidade")}));
+        QCOMPARE(script.texts().mid(0, 2), (QStringList{Saved, Saved}));
+        QCOMPARE(activityShown, QStringLiteral("MODALIDADE GERAL"));
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='MODALIDADE GERAL'").toInt(), 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Vela'").toInt(), 1);
+        QVERIFY(script.texts().last().startsWith(QStringLiteral("Introduza os Sócios")));
+        main.hide();
+        initTestCase(); // the shared dialog runner again
+    }
+
     void cancelAndCloseLeaveTheStoredAssociation()
     {
         ModuleFixture f;

@@ -352,6 +352,25 @@ private slots:
                                     QStringLiteral("falhou")));
         qInfo("20000 enrolments removed in %lld ms", clock.elapsed());
         QCOMPARE(removed, 20000);
+
+        // The same through the window, with its progress and re-reads.
+        f->ztSocio->refresh();
+        TfmMain main(f.dm());
+        TfmFormularioInscSocios w(&main);
+        w.show();
+        prompt::Script script;
+        chooseActivity(w, QStringLiteral("Natacao"));
+        script.answer(mbYes);
+        clock.restart();
+        click(w, "btnAddAll");
+        qInfo("window: 20000 members enrolled in %lld ms", clock.elapsed());
+        QCOMPARE(f->ztModalidade_Socio->rowCount(), 20000);
+        script.answer(mbYes);
+        script.answer(mbYes);
+        clock.restart();
+        click(w, "btnDeleteAll");
+        qInfo("window: 20000 enrolments removed in %lld ms", clock.elapsed());
+        QVERIFY(f->ztModalidade_Socio->isEmpty());
     }
 
     void enrolmentRecordSavesThenRecomputesDebts()
