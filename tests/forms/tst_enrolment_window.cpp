@@ -13,10 +13,12 @@
 #include "support/test_installation.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/common/search_window.h"
 #include "ui/main/main_window.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -297,6 +299,37 @@ private slots:
         QCOMPARE(c.dues("B", c.activity), 2);
         QCOMPARE(c.f->ztModalidade_Socio->rowCount(), 2);
         QVERIFY(!c.f->progressBar());
+    }
+
+    void searchesMoveBothLists()
+    {
+        Club c;
+        c.f.addEnrolment(c.activity, c.member["A"]);
+        c.f.addEnrolment(c.activity, c.member["C"]);
+        TfmMain main(c.f.dm());
+        TfmFormularioInscSocios w(&main);
+        w.show();
+        chooseActivity(w, QStringLiteral("Natacao"));
+        QString wanted;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            auto *search = qobject_cast<TfmSearch *>(&d);
+            if (!search)
+                return 0;
+            search->searchEdit()->setText(wanted);
+            search->search();
+            search->choose();
+            return d.result();
+        });
+        wanted = QStringLiteral("C");
+        w.findChild<QPushButton *>("btnSearchSmall1")->click();
+        QCOMPARE(w.memberQuery()->value("id").toLongLong(), c.member["C"]);
+        w.findChild<QPushButton *>("btnSearchSmall2")->click();
+        QCOMPARE(c.f->ztModalidade_Socio->value("id_socio").toLongLong(), c.member["C"]);
+        // A member not enrolled: the enrolled list stays where it was.
+        wanted = QStringLiteral("B");
+        w.findChild<QPushButton *>("btnSearchSmall2")->click();
+        QCOMPARE(c.f->ztModalidade_Socio->value("id_socio").toLongLong(), c.member["C"]);
+        prompt::SetDialogRunner({});
     }
 
     void eachEntryOfTwoNamesakesStandsForItsOwnActivity()
