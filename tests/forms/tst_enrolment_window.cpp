@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -393,16 +395,34 @@ private slots:
         w.show();
         prompt::Script script;
         chooseActivity(w, QStringLiteral("Natacao"));
+        // What the progress window shows while it counts.
+        QStringList shown;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&]() {
+            if (QLabel *label = f->progressLabel()) {
+                const QString line = label->window()->windowTitle() + QStringLiteral(": ") + label->text();
+                if (!shown.contains(line))
+                    shown << line;
+            }
+        });
+        watch.start();
         script.answer(mbYes);
         clock.restart();
         click(w, "btnAddAll");
         qInfo("window: 20000 members enrolled in %lld ms", clock.elapsed());
         QCOMPARE(f->ztModalidade_Socio->rowCount(), 20000);
+        QVERIFY2(shown.contains(QStringLiteral("Inscrição de Sócios: Inscrevendo Sócios na Modalidade... (2500 / 20000)")),
+                 qPrintable(shown.join('\n')));
+        QVERIFY(shown.contains(QStringLiteral("Inscrição de Sócios: Inscrevendo Sócios na Modalidade... (20000 / 20000)")));
         script.answer(mbYes);
         script.answer(mbYes);
         clock.restart();
         click(w, "btnDeleteAll");
         qInfo("window: 20000 enrolments removed in %lld ms", clock.elapsed());
+        QVERIFY2(shown.contains(QStringLiteral("Remoção de Inscrição de Sócios: Removendo inscrição dos Sócios... "
+                                               "(20000 / 20000)")),
+                 qPrintable(shown.join('\n')));
         QVERIFY(f->ztModalidade_Socio->isEmpty());
     }
 
