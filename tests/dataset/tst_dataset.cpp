@@ -301,7 +301,11 @@ private slots:
         members->open();
         kinds->appendRecord({QVariant(), "Atleta"});
         members->appendRecord({QVariant(), "1", "Ana"});
+        // Setting the key announces the lookup field too, so widgets on it follow.
+        QSignalSpy announced(members.get(), &ds::DataSet::fieldChanged);
         members->setValue("tipo_socio", kinds->value("id"));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.at(1).at(0).toString(), "socio_tipo_nome");
         members->setValue("divida", 12.5);
         members->setValue("data_nascimento", QDate(1990, 3, 4));
         members->post();

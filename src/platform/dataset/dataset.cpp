@@ -768,6 +768,10 @@ void DataSet::setValue(const QString &fieldName, const QVariant &newValue)
     if (!controlsDisabled()) {
         emit rowChanged(cur_);
         emit fieldChanged(fields_[fi].name);
+        // The lookup fields keyed by this field show another row's values now.
+        for (const Field &f : std::as_const(fields_))
+            if (f.isLookup && f.lookup.keyField == fields_[fi].name)
+                emit fieldChanged(f.name);
     }
     if (onFieldChange)
         onFieldChange(*this, fields_[fi].name);
