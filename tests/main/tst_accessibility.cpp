@@ -2,6 +2,7 @@
 // input, list and button has a name (its label as buddy, an accessible
 // name, or a button's own text), as screen readers and automated checks
 // find controls.
+#include "app/window_classes.h"
 #include "mail/error_report_window.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
@@ -13,6 +14,7 @@
 #include "ui/main/info_windows.h"
 #include "ui/main/login_window.h"
 #include "ui/main/main_window.h"
+#include "ui/common/window_registry.h"
 #include "ui/main/user_window.h"
 
 #include <QApplication>
@@ -44,6 +46,27 @@ private slots:
         check(login);
         TfmFormularioUtilizador user;
         check(user);
+    }
+
+    // Every window registered by class name, on a register with rows, as
+    // the main window opens it.
+    void everyRegisteredWindow()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addMember("Ana");
+        TfmMain main(f.dm());
+        RegisterAllWindows();
+        const QStringList classes = RegisteredWindowClasses();
+        QVERIFY(classes.size() >= 25);
+        QStringList unnamed;
+        for (const QString &name : classes) {
+            std::unique_ptr<QWidget> window(CreateWindowOfClass(name, &main));
+            window->show();
+            for (const QString &control : UnnamedControls(window.get()))
+                unnamed << name + ": " + control;
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
     void promptsAndInformationWindows()

@@ -24,6 +24,13 @@ QHash<QString, ReportFactory> &reports()
 void RegisterWindowClass(const QString &className, WindowFactory factory) { windows().insert(className, factory); }
 bool IsWindowClassRegistered(const QString &className) { return windows().contains(className); }
 
+QStringList RegisteredWindowClasses()
+{
+    QStringList names = windows().keys();
+    names.sort();
+    return names;
+}
+
 QWidget *CreateWindowOfClass(const QString &className, QWidget *parent)
 {
     const auto it = windows().constFind(className);

@@ -15,6 +15,8 @@ using ReportFactory = std::function<ReportWindow *(QWidget *parent)>;
 
 void RegisterWindowClass(const QString &className, WindowFactory factory);
 bool IsWindowClassRegistered(const QString &className);
+// Every registered window class, sorted.
+QStringList RegisteredWindowClasses();
 // A new, hidden window of the class; null when none is registered.
 QWidget *CreateWindowOfClass(const QString &className, QWidget *parent);
 
