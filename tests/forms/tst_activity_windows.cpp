@@ -209,8 +209,6 @@ private slots:
         TfmFormularioModalidade w(&main);
         w.show();
         QCOMPARE(UnnamedControls(&w), QStringList());
-        if (!qEnvironmentVariableIsEmpty("TESSELMAR_SHOTS"))
-            w.grab().save("/tmp/shot_activity.png");
     }
 };
 

@@ -372,13 +372,6 @@ private slots:
         TfmFichaCargos office(&main);
         office.show();
         QCOMPARE(UnnamedControls(&office), QStringList());
-        if (!qEnvironmentVariableIsEmpty("TESSELMAR_SHOTS")) {
-            w.findChild<QTabWidget *>("pgcAssoc")->setCurrentIndex(0);
-            w.grab().save("/tmp/shot_assoc_geral.png");
-            w.findChild<QTabWidget *>("pgcAssoc")->setCurrentIndex(1);
-            w.grab().save("/tmp/shot_assoc_cargos.png");
-            office.grab().save("/tmp/shot_office.png");
-        }
         office.close();
     }
 };

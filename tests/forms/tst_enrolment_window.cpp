@@ -494,10 +494,6 @@ private slots:
         TfmFichaInscriModalidade record(&main);
         record.show();
         QCOMPARE(UnnamedControls(&record), QStringList());
-        if (!qEnvironmentVariableIsEmpty("TESSELMAR_SHOTS")) {
-            w.grab().save("/tmp/shot_enrolment.png");
-            record.grab().save("/tmp/shot_enrolment_record.png");
-        }
     }
 };
 
