@@ -151,7 +151,6 @@ private slots:
                 click(*assoc, "btnClose");
             } else if (auto *activity = qobject_cast<RecordWindow *>(&d)) {
                 activityShown = activity->findChild<DBEdit *>("dbedtNome")->text();
-                click(*activity, "btnSave"); // a new blank activity
                 typeInto(activity, "dbedtNome", QStringLiteral("Vela"));
                 click(*activity, "btnSave");
                 click(*activity, "btnClose");
@@ -164,7 +163,7 @@ private slots:
         QTRY_COMPARE(script.texts().size(), 3);
         QCOMPARE(opened, (QStringList{QStringLiteral("fmFormularioAssoc"), QStringLiteral("fmFormularioModalidade")}));
         QCOMPARE(script.texts().mid(0, 2), (QStringList{Saved, Saved}));
-        QCOMPARE(activityShown, QStringLiteral("MODALIDADE GERAL"));
+        QCOMPARE(activityShown, QString()); // a new activity, not the general one
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='MODALIDADE GERAL'").toInt(), 1);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Vela'").toInt(), 1);
         QVERIFY(script.texts().last().startsWith(QStringLiteral("Introduza os Sócios")));

@@ -177,6 +177,10 @@ void TfmMain::firstUseChecks()
     dm_.FirstActivation = false;
     if (dm_.ztAssociacao->isActive() && dm_.ztAssociacao->isEmpty()) {
         openWindow(QStringLiteral("TfmFormularioAssoc"), true);
+        // The first activity is a new one, not the general activity the
+        // association window has just made.
+        if (dm_.ztModalidade->isActive() && !dm_.ztAssociacao->isEmpty())
+            dm_.ztModalidade->append();
         openWindow(QStringLiteral("TfmFormularioModalidade"), true);
     }
     if (dm_.ztSocio->isActive() && dm_.ztSocio->isEmpty())
