@@ -14,7 +14,7 @@
 #include "ui/main/report_exception.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -64,17 +64,22 @@ void answerMessagesUnattended()
 // SIGTERM, SIGINT and SIGHUP end the program exactly as closing the main
 // window with Yes: through the event loop, so the data module stores,
 // optimises, backs up and stops the server.
-void installSignalHandlers(QPointer<TfmMain> *main)
+void installSignalHandlers()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [main]() {
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, []() {
         char c;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
         answerMessagesUnattended();
-        if (*main)
-            (*main)->closeWithoutQuestion();
+        // Every dialog open gives way (dropping what it had not saved) and
+        // every event loop is left; the main window is closed after its
+        // loop, never under a window method still running (a modal dialog
+        // of the first-use checks, say).
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
         QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
@@ -108,8 +113,7 @@ int RunProgram(int argc, char *argv[])
     TesselmarApplication app(argc, argv);
     // First of all: a request to end that comes during start-up is never
     // lost (start-up's waits and steps look at it).
-    static QPointer<TfmMain> mainWindow;
-    installSignalHandlers(&mainWindow);
+    installSignalHandlers();
     LoadBackgroundPicture();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
     SetAppDir(QCoreApplication::applicationDirPath());
@@ -137,16 +141,15 @@ int RunProgram(int argc, char *argv[])
         // A request to end during start-up: start-up was not over for the
         // user, so no main window and no exit backup.
         if (started && !EndRequested()) {
-            auto *main = new TfmMain(dm);
-            main->setAttribute(Qt::WA_DeleteOnClose);
-            mainWindow = main;
-            main->show();
+            TfmMain main(dm);
+            main.show();
             // A request that came while the window was being made was
             // handled before the event loop ran: honour it here.
-            if (EndRequested())
-                main->closeWithoutQuestion();
-            else
+            if (!EndRequested())
                 result = app.exec();
+            // Left by closing the window with Yes, or asked by the system.
+            if (main.isVisible())
+                main.closeWithoutQuestion();
         } else {
             dm.BackupOnExit = false;
         }
