@@ -6,7 +6,6 @@
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
 
-#include <QFrame>
 #include <QPushButton>
 
 TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
@@ -48,19 +47,10 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
     edit(QStringLiteral("Total Dívida:"), "dbedtDivida", "divida", 160, true);
     edit(QStringLiteral("Total Pago:"), "dbedtTotalPago", "total_pago", 192, true);
 
-    auto *band = new QFrame(this);
-    band->setObjectName(QStringLiteral("pnlButtons"));
-    band->setGeometry(0, height() - 56, width(), 56);
-    band->setStyleSheet(QStringLiteral("#pnlButtons { background: rgb(224,232,245); border-top: 1px solid "
-                                       "rgb(164,182,210); }"));
-    const char *captions[] = {"Guardar", "Cancelar"};
-    const char *names[] = {"btnSave", "btnCancel"};
-    for (int i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(captions[i]), band);
-        b->setObjectName(QString::fromLatin1(names[i]));
-        b->setProperty("tag", i + 1);
-        b->setGeometry(width() - 228 + i * 108, 12, 100, 32);
-        connect(b, &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
+    const QList<QPushButton *> buttons = AddButtonBand(this, {{"btnSave", "Guardar"}, {"btnCancel", "Cancelar"}});
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        buttons[i]->setProperty("tag", i + 1);
+        connect(buttons[i], &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
     }
 }
 

@@ -111,15 +111,8 @@ TfmFormularioInscSocios::TfmFormularioInscSocios(QWidget *parent)
         connect(b, &QPushButton::clicked, this, m.slot);
     }
 
-    auto *band = new QFrame(this);
-    band->setObjectName(QStringLiteral("pnlButtons"));
-    band->setGeometry(0, height() - 56, width(), 56);
-    band->setStyleSheet(QStringLiteral("#pnlButtons { background: rgb(224,232,245); border-top: 1px solid "
-                                       "rgb(164,182,210); }"));
-    auto *close = new QPushButton(QStringLiteral("Fechar"), band);
-    close->setObjectName(QStringLiteral("btnClose"));
+    QPushButton *close = AddButtonBand(this, {{"btnClose", "Fechar"}}).first();
     close->setIcon(ButtonGlyph(QStringLiteral("btnClose")));
-    close->setGeometry(width() - 124, 12, 104, 32);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     // Opening: the member query, the enrolments as stored, and the

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/dataset.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +21,26 @@ QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     return button;
+}
+
+QList<QPushButton *> AddButtonBand(QWidget *window, const QList<BandButton> &buttons)
+{
+    constexpr int BandHeight = 56, Width = 100, Gap = 8;
+    auto *band = new QFrame(window);
+    band->setObjectName(QStringLiteral("pnlButtons"));
+    band->setGeometry(0, window->height() - BandHeight, window->width(), BandHeight);
+    band->setStyleSheet(QStringLiteral("#pnlButtons { background: rgb(224,232,245); border-top: 1px solid "
+                                       "rgb(164,182,210); }"));
+    QList<QPushButton *> made;
+    int left = window->width() - 20 - int(buttons.size()) * (Width + Gap) + Gap;
+    for (const BandButton &def : buttons) {
+        auto *b = new QPushButton(QString::fromUtf8(def.caption), band);
+        b->setObjectName(QString::fromLatin1(def.name));
+        b->setGeometry(left, 12, Width, 32);
+        left += Width + Gap;
+        made << b;
+    }
+    return made;
 }
 
 int StoredRowCount(const ds::DataSet &t)

@@ -2,6 +2,7 @@
 // Small pieces the record windows of the member register share: captions
 // that name their fields for assistive technology, hinted buttons, and how
 // many stored rows a table object holds.
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -16,6 +17,14 @@ QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int lef
 
 // A push button whose hint is its tooltip and its accessible name.
 QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint);
+
+// The band of push buttons along the bottom of a small dialog, the buttons
+// (objectName, caption) right-aligned in the order given.
+struct BandButton {
+    const char *name;
+    const char *caption;
+};
+QList<QPushButton *> AddButtonBand(QWidget *window, const QList<BandButton> &buttons);
 
 // The rows of `t` that are stored: its rows less the one being inserted.
 int StoredRowCount(const ds::DataSet &t);

@@ -5,7 +5,6 @@
 #include "ui/common/db_edit.h"
 #include "ui/common/messages.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -46,19 +45,10 @@ TfmFichaCargos::TfmFichaCargos(QWidget *parent) : QDialog(parent), officers_(DM(
     requiredMark(dbedtNome_);
     requiredMark(dbedtPessoa_);
 
-    auto *band = new QFrame(this);
-    band->setObjectName(QStringLiteral("pnlButtons"));
-    band->setGeometry(0, height() - 52, width(), 52);
-    band->setStyleSheet(QStringLiteral("#pnlButtons { background: rgb(224,232,245); border-top: 1px solid "
-                                       "rgb(164,182,210); }"));
-    const char *captions[] = {"Guardar", "Cancelar"};
-    const char *names[] = {"btnSave", "btnCancel"};
-    for (int i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(captions[i]), band);
-        b->setObjectName(QString::fromLatin1(names[i]));
-        b->setProperty("tag", i + 1);
-        b->setGeometry(width() - 220 + i * 104, 11, 96, 30);
-        connect(b, &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
+    const QList<QPushButton *> buttons = AddButtonBand(this, {{"btnSave", "Guardar"}, {"btnCancel", "Cancelar"}});
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        buttons[i]->setProperty("tag", i + 1);
+        connect(buttons[i], &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
     }
 }
 
