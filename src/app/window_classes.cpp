@@ -1,5 +1,6 @@
 #include "app/window_classes.h"
 
+#include "forms/dues/registration.h"
 #include "forms/members/registration.h"
 #include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
@@ -24,4 +25,5 @@ void RegisterAllWindows()
     RegisterActivityWindows();
     RegisterListWindows();
     RegisterReferenceForms();
+    RegisterDuesWindows();
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The dues of one enrolment for one year, as a plan of rows, apart from any
+// window or table: what "Criar Quotas" stores. And the reading of an amount
+// typed in a prompt.
+#include <QChar>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+enum class DueKind { Annual, Monthly };
+// How a monthly amount is laid on the months: spread over them, or the
+// same on each.
+enum class DueSplit { Divide, SameEachMonth };
+
+struct DuePlanRow {
+    QString mes; // "Janeiro" … "Dezembro", or "Anual"
+    int mesNum;  // 1 … 12; 1 for "Anual"
+    double amount;
+    bool operator==(const DuePlanRow &o) const = default;
+};
+
+// The rows of `year` for an enrolment that began on `joined` and ended on
+// `left` (a null date: none). No rows when the enrolment began after the
+// year or ended before it, or when the year is not a four-digit year.
+// Annual: one row "Anual" with the amount. Monthly: one row per month from
+// the joining month (when it joined that year, else January) to the leaving
+// month (when it left that year, else December); with Divide the amount is
+// spread over those months in cents, the last month taking what is left so
+// they add up to it exactly; with SameEachMonth every month carries it.
+QList<DuePlanRow> PlanDuesYear(QDate joined, QDate left, int year, double amount, DueKind kind, DueSplit split);
+
+// An amount typed by the user: "€" removed, blanks trimmed, "." and ","
+// read as the decimal separator; 0 when what is left is not made of digits
+// and at most one separator.
+double ParseTypedAmount(const QString &text, QChar decimalSep);

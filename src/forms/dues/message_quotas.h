@@ -1,0 +1,35 @@
+#pragma once
+// The dues prompt "Criação de Quotas": year, amount, kind of due and how a
+// monthly amount is laid on the months. The caller sets the amount text
+// before showing it and reads the request after OK.
+#include "forms/dues/dues_creation.h"
+#include "ui/common/prompt_window.h"
+
+class QComboBox;
+class QLineEdit;
+
+class TfmMessageQuotas : public PromptWindow {
+    Q_OBJECT
+public:
+    explicit TfmMessageQuotas(QWidget *parent = nullptr);
+
+    void setAmountText(const QString &text);
+    // The values entered; meaningful after OK.
+    DuesRequest request() const;
+
+    QLineEdit *yearEdit() const { return maskedtAno_; }
+    QLineEdit *amountEdit() const { return edtValor_; }
+    QComboBox *kindList() const { return cbxTipoQuota_; }
+    QComboBox *splitList() const { return cbxDistribuicaoValor_; }
+
+public slots:
+    // Checks the values in order and closes with OK when they pass.
+    void confirm();
+
+private:
+    QLineEdit *maskedtAno_;
+    QLineEdit *edtValor_;
+    QComboBox *cbxTipoQuota_;
+    QComboBox *cbxDistribuicaoValor_;
+    DuesRequest request_;
+};
