@@ -1,12 +1,137 @@
 #include "forms/dues/message_quotas.h"
 
-TfmMessageQuotas::TfmMessageQuotas(QWidget *parent)
-    : PromptWindow(QStringLiteral("Criação de Quotas"), QStringLiteral("Tesselmar - Criação de Quotas"), QString(),
-                   parent),
-      maskedtAno_(nullptr), edtValor_(nullptr), cbxTipoQuota_(nullptr), cbxDistribuicaoValor_(nullptr)
+#include "platform/globals.h"
+#include "ui/common/messages.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Puts the focus on the year whenever the prompt is shown or activated.
+class FocusOnActivation : public QObject {
+public:
+    FocusOnActivation(QWidget *window, QWidget *target) : QObject(window), target_(target)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+            target_->setFocus();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *target_;
+};
+
+constexpr int FieldTop = 84;
+constexpr int RowStep = 34;
+constexpr int CaptionWidth = 110;
+
+bool isYear(const QString &text)
 {
+    if (text.size() != 4)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
-void TfmMessageQuotas::setAmountText(const QString &) {}
+} // namespace
+
+TfmMessageQuotas::TfmMessageQuotas(QWidget *parent)
+    : PromptWindow(QStringLiteral("Criação de Quotas"), QStringLiteral("Tesselmar - Criação de Quotas"),
+                   QStringLiteral("Indique o ano, o valor e o tipo das quotas a criar."), parent),
+      maskedtAno_(nullptr), edtValor_(nullptr), cbxTipoQuota_(nullptr), cbxDistribuicaoValor_(nullptr)
+{
+    setObjectName(QStringLiteral("fmMessageQuotas"));
+    int row = 0;
+    auto place = [this, &row](QWidget *field, const char *name, const QString &caption, int width) {
+        field->setObjectName(QLatin1String(name));
+        const int top = FieldTop + row * RowStep;
+        field->setGeometry(ContentLeft + CaptionWidth, top, width, 26);
+        auto *label = new QLabel(caption, this);
+        label->setGeometry(ContentLeft, top + 4, CaptionWidth - 6, 20);
+        label->setBuddy(field);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        ++row;
+    };
+
+    maskedtAno_ = new QLineEdit(this);
+    maskedtAno_->setInputMask(QStringLiteral("0000;_"));
+    place(maskedtAno_, "maskedtAno", QStringLiteral("Ano:"), 70);
+
+    edtValor_ = new QLineEdit(this);
+    edtValor_->setMaxLength(11);
+    place(edtValor_, "edtValor", QStringLiteral("Valor:"), 120);
+
+    cbxTipoQuota_ = new QComboBox(this);
+    cbxTipoQuota_->addItems({QStringLiteral("Quota Anual. (1 ano)"), QStringLiteral("Quota Mensal. (12 meses)")});
+    cbxTipoQuota_->setCurrentIndex(-1);
+    place(cbxTipoQuota_, "cbxTipoQuota", QStringLiteral("Tipo de Quota:"), ContentWidth - CaptionWidth);
+
+    cbxDistribuicaoValor_ = new QComboBox(this);
+    cbxDistribuicaoValor_->addItems({QStringLiteral("Dividir Montante. (Por todos os Meses)"),
+                                     QStringLiteral("Mesmo Montante ao Mês. (Para todos os Meses)")});
+    cbxDistribuicaoValor_->setCurrentIndex(-1);
+    place(cbxDistribuicaoValor_, "cbxDistribuicaoValor", QStringLiteral("Distribuição:"),
+          ContentWidth - CaptionWidth);
+
+    // A new kind clears the split; an annual due has none.
+    connect(cbxTipoQuota_, &QComboBox::currentIndexChanged, this, [this](int kind) {
+        cbxDistribuicaoValor_->setCurrentIndex(-1);
+        cbxDistribuicaoValor_->setEnabled(kind != 0);
+    });
+    connect(okButton(), &QPushButton::clicked, this, &TfmMessageQuotas::confirm);
+
+    setTabOrder(maskedtAno_, edtValor_);
+    setTabOrder(edtValor_, cbxTipoQuota_);
+    setTabOrder(cbxTipoQuota_, cbxDistribuicaoValor_);
+    setTabOrder(cbxDistribuicaoValor_, okButton());
+    setTabOrder(okButton(), cancelButton());
+    new FocusOnActivation(this, maskedtAno_);
+    maskedtAno_->setFocus();
+}
+
+void TfmMessageQuotas::setAmountText(const QString &text) { edtValor_->setText(text); }
+
 DuesRequest TfmMessageQuotas::request() const { return request_; }
-void TfmMessageQuotas::confirm() {}
+
+void TfmMessageQuotas::confirm()
+{
+    const QString year = maskedtAno_->text().trimmed();
+    // Only a whole four-digit year makes dues; anything shorter is refused
+    // like a blank one rather than taken as year 0.
+    request_.year = isYear(year) && year.toInt() >= 1000 ? year.toInt() : 0;
+    request_.amount = ParseTypedAmount(edtValor_->text(), DecimalSep);
+    if (request_.year == 0) {
+        WarnFieldEmpty(QStringLiteral("Ano"));
+        maskedtAno_->setFocus();
+        return;
+    }
+    const int kind = cbxTipoQuota_->currentIndex();
+    if (kind < 0) {
+        WarnFieldEmpty(QStringLiteral("Tipo de Quota"));
+        cbxTipoQuota_->setFocus();
+        return;
+    }
+    const int split = cbxDistribuicaoValor_->currentIndex();
+    if (kind == 1 && split < 0) {
+        WarnFieldEmpty(QStringLiteral("Distribuição"));
+        cbxDistribuicaoValor_->setFocus();
+        return;
+    }
+    request_.kind = kind == 0 ? DueKind::Annual : DueKind::Monthly;
+    request_.split = split == 0 ? DueSplit::Divide : DueSplit::SameEachMonth;
+    accept();
+}

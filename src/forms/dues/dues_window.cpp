@@ -1,0 +1,264 @@
+#include "forms/dues/dues_window.h"
+
+#include "data/data_module.h"
+#include "forms/dues/dues_board.h"
+#include "forms/dues/dues_creation.h"
+#include "forms/dues/dues_grid_cells.h"
+#include "forms/dues/message_quotas.h"
+#include "forms/members/form_helpers.h"
+#include "forms/members/member_search_window.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "ui/common/controls_suspended.h"
+#include "ui/common/grid_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QVector<int> StartWidths{80, 250, 80, 80, 80, 80, 80};
+const QVector<int> MaxWidths{100, 0, 100, 100, 100, 100, 100};
+constexpr int BoardHeight = 330;
+const QString ProgressText = QStringLiteral("Inserindo Quotas para Todos os Sócios...");
+
+// Fits the grid's columns whenever the grid itself is resized (inside the
+// splitter it changes size apart from the window).
+class FitOnResize : public QObject {
+public:
+    FitOnResize(QWidget *grid, std::function<void()> fit) : QObject(grid), fit_(std::move(fit))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> fit_;
+};
+
+} // namespace
+
+TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fmQuadroPag"));
+    setWindowTitle(QStringLiteral("Receitas - Pagamento de Quotas"));
+    resize(812, 467);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    auto *caption = new QLabel(QStringLiteral("Modalidade:"), this);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    cbxModalidades_ = new QComboBox(this);
+    cbxModalidades_->setObjectName(QStringLiteral("cbxModalidades"));
+    cbxModalidades_->setEditable(false);
+    cbxModalidades_->setMinimumWidth(260);
+    caption->setBuddy(cbxModalidades_);
+    btnProcurarSocio_ = AddHintedButton(this, QStringLiteral("btnProcurarSocio"), QStringLiteral("Procurar Sócio"),
+                                        QStringLiteral("Procurar Sócio"));
+    btnCriarQuotas_ = AddHintedButton(this, QStringLiteral("btnCriarQuotas"), QStringLiteral("Criar Quotas para todos"),
+                                      QStringLiteral("Adicionar Meses"));
+    for (QPushButton *b : {btnProcurarSocio_, btnCriarQuotas_})
+        b->setMinimumHeight(26);
+    bar->addWidget(caption);
+    bar->addWidget(cbxModalidades_);
+    bar->addSpacing(12);
+    bar->addWidget(btnProcurarSocio_);
+    bar->addWidget(btnCriarQuotas_);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setChildrenCollapsible(false);
+    layout->addWidget(splitter_, 1);
+
+    auto *top = new QWidget(splitter_);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    const QString heading = QStringLiteral("Lista de Sócios Inscritos na Modalidade");
+    auto *band = new QLabel(heading, top);
+    band->setObjectName(QStringLiteral("lblHeading"));
+    band->setFixedHeight(24);
+    band->setStyleSheet(QStringLiteral("QLabel { background: rgb(195,218,249); border: 1px solid rgb(117,162,210);"
+                                       " color: navy; font-weight: bold; padding-left: 6px; }"));
+    topLayout->addWidget(band);
+
+    dbgridListaSocios_ = new DataGrid(top);
+    dbgridListaSocios_->setObjectName(QStringLiteral("dbgridListaSocios"));
+    dbgridListaSocios_->setAccessibleName(heading);
+    dbgridListaSocios_->setMinimumHeight(80);
+    dbgridListaSocios_->setDataSet(DM()->ztModalidade_Socio);
+    SetupGridColumns(dbgridListaSocios_,
+                     {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("Data Adesão"),
+                      QStringLiteral("Data Saida"), QStringLiteral("Promoção"), QStringLiteral("T. Dívida"),
+                      QStringLiteral("T. Pago")},
+                     {QStringLiteral("codigo_interno"), QStringLiteral("socio_nome"), QStringLiteral("data_adesao"),
+                      QStringLiteral("data_saida"), QStringLiteral("promocao"), QStringLiteral("divida"),
+                      QStringLiteral("total_pago")},
+                     StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
+    dbgridListaSocios_->setItemDelegate(new CentredCellsDelegate({1}, dbgridListaSocios_));
+    // A title click sorts with the dues, members and activities frozen.
+    disconnect(dbgridListaSocios_->horizontalHeader(), &QHeaderView::sectionClicked, dbgridListaSocios_, nullptr);
+    connect(dbgridListaSocios_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmQuadroPag::sortByColumn);
+    topLayout->addWidget(dbgridListaSocios_, 1);
+    new FitOnResize(dbgridListaSocios_, [this]() { fitColumns(); });
+
+    auto *bottom = new QWidget(splitter_);
+    bottom->setObjectName(QStringLiteral("pnlQuotas"));
+    auto *bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    board_ = new TfmQuadroPagDetails(bottom);
+    board_->setWindowFlags(Qt::Widget);
+    bottomLayout->addWidget(board_);
+    splitter_->addWidget(top);
+    splitter_->addWidget(bottom);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({height() - BoardHeight, BoardHeight});
+
+    connect(cbxModalidades_, &QComboBox::currentIndexChanged, this, &TfmQuadroPag::applyActivity);
+    connect(btnProcurarSocio_, &QPushButton::clicked, this, &TfmQuadroPag::searchMember);
+    connect(btnCriarQuotas_, &QPushButton::clicked, this, &TfmQuadroPag::createDuesForAll);
+
+    refillActivities();
+}
+
+TfmQuadroPag::~TfmQuadroPag()
+{
+    ds::DataSet &enrolments = *DM()->ztModalidade_Socio;
+    enrolments.setSort(QString(), ds::DataSet::Order::None);
+    if (enrolments.isActive() && !enrolments.isEditing())
+        enrolments.first();
+}
+
+void TfmQuadroPag::refillActivities()
+{
+    ds::DataSet &activities = *DM()->ztModalidade;
+    {
+        const QSignalBlocker quiet(cbxModalidades_);
+        cbxModalidades_->clear();
+        if (activities.isActive()) {
+            if (activities.isEditing())
+                activities.cancel();
+            // The entries carry their activity's id, so two activities of
+            // the same name each stand for their own.
+            for (int row = 0; row < activities.rowCount(); ++row)
+                cbxModalidades_->addItem(activities.value(row, QStringLiteral("nome")).toString(),
+                                         activities.value(row, QStringLiteral("id")));
+        }
+        if (cbxModalidades_->count() > 0)
+            cbxModalidades_->setCurrentIndex(0);
+    }
+    applyActivity();
+}
+
+void TfmQuadroPag::applyActivity()
+{
+    ds::DataSet &activities = *DM()->ztModalidade;
+    if (cbxModalidades_->currentIndex() < 0 || !activities.isActive())
+        return;
+    if (activities.isEditing())
+        activities.cancel();
+    activities.locate(QStringLiteral("id"), cbxModalidades_->currentData());
+    if (DM()->ztModalidade_Socio->isActive())
+        DM()->ztModalidade_Socio->refresh();
+}
+
+void TfmQuadroPag::searchMember()
+{
+    TfmSearchSocio search(this);
+    if (RunModal(search) != QDialog::Accepted)
+        return;
+    const QVariant member = search.chosenId();
+    ds::DataSet &enrolments = *DM()->ztModalidade_Socio;
+    if (member.isValid() && enrolments.isActive())
+        enrolments.locate(QStringLiteral("id_socio"), member);
+}
+
+void TfmQuadroPag::createDuesForAll()
+{
+    TDMDB &dm = *DM();
+    ds::DataSet &enrolments = *dm.ztModalidade_Socio;
+    ds::DataSet &activities = *dm.ztModalidade;
+    if (!enrolments.isActive() || enrolments.isEmpty() || !activities.isActive() || activities.isEmpty())
+        return;
+    DuesRequest request;
+    {
+        TfmMessageQuotas prompt(this);
+        prompt.setAmountText(QStringLiteral("0") + DecimalSep + QStringLiteral("00"));
+        if (RunModal(prompt) != QDialog::Accepted)
+            return;
+        request = prompt.request();
+    }
+    if (enrolments.isEditing())
+        enrolments.cancel();
+    const qint64 assoc = activities.value(QStringLiteral("id_assoc")).toLongLong();
+    const qint64 activity = activities.value(QStringLiteral("id")).toLongLong();
+    {
+        ControlsSuspended ofDues(*dm.ztQuotasSocios), ofEnrolments(enrolments);
+        dm.ShowProgress(QStringLiteral("Inserção de Quotas"), enrolments.rowCount());
+        if (dm.progressLabel())
+            dm.progressLabel()->setText(ProgressText);
+        // All of the year or nothing; the debts are recomputed once at the
+        // end (CreateDuesForActivity closes the progress window first).
+        CreateDuesForActivity(dm, assoc, activity, request, [&dm](int done, int total) {
+            if (QProgressBar *bar = dm.progressBar()) {
+                bar->setMaximum(total);
+                bar->setValue(std::min(done, total));
+            }
+            if (QLabel *label = dm.progressLabel())
+                label->setText(ProgressText + QStringLiteral(" (") + QString::number(done) + QStringLiteral(" / ") +
+                               QString::number(total) + QStringLiteral(")"));
+            QApplication::processEvents();
+        });
+        dm.HideProgress();
+        for (ds::DataSet *t : {&enrolments, dm.ztQuotasSocios})
+            if (t->isActive())
+                t->refresh();
+    }
+    refillActivities();
+    board_->refillYears();
+    board_->applyYear();
+}
+
+void TfmQuadroPag::sortByColumn(int column)
+{
+    TDMDB &dm = *DM();
+    {
+        ControlsSuspended ofDues(*dm.ztQuotasSocios), ofMembers(*dm.ztSocio), ofActivities(*dm.ztModalidade);
+        SortGridByColumn(dbgridListaSocios_, column);
+    }
+    if (dm.ztQuotasSocios->isActive())
+        dm.ztQuotasSocios->first();
+}
+
+void TfmQuadroPag::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void TfmQuadroPag::fitColumns() { FitGridColumns(dbgridListaSocios_, MaxWidths, StartWidths); }
