@@ -1,0 +1,287 @@
+// The dues window on a real server: the activity list and the enrolment
+// grid, the member search, "Criar Quotas para todos" through the prompt with
+// its progress window, the title sort undone on closing.
+#include "app/window_classes.h"
+#include "data/data_module.h"
+#include "forms/dues/dues_board.h"
+#include "forms/dues/dues_window.h"
+#include "forms/dues/message_quotas.h"
+#include "forms/members/member_search_window.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "support/accessibility.h"
+#include "support/module_fixture.h"
+#include "support/test_installation.h"
+#include "ui/common/grid_helpers.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int thisYear() { return QDate::currentDate().year(); }
+
+// An association with "Natacao" (Ana, enrolled today, and Bruno, enrolled
+// years ago), "Remo" (Bruno) and "Vela" (nobody); Carla is in no activity
+// but the general one.
+struct Club {
+    ModuleFixture f;
+    qint64 natacao = 0, remo = 0, vela = 0;
+    QHash<QString, qint64> member;
+
+    Club()
+    {
+        f.addAssociation();
+        natacao = f.addActivity(QStringLiteral("Natacao"));
+        remo = f.addActivity(QStringLiteral("Remo"));
+        vela = f.addActivity(QStringLiteral("Vela"));
+        for (const char *name : {"Ana", "Bruno", "Carla"})
+            member[QString::fromLatin1(name)] = f.addMember(QString::fromLatin1(name));
+        f.addEnrolment(natacao, member["Ana"]);
+        const qint64 bruno = f.addEnrolment(natacao, member["Bruno"]);
+        f->_db.exec(QStringLiteral("UPDATE modalidade_socio SET data_adesao='2001-02-03' WHERE id=%1").arg(bruno));
+        f.addEnrolment(remo, member["Bruno"]);
+        f->ztModalidade->first();
+    }
+    int dues(const QString &who, qint64 activity)
+    {
+        return f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE id_modalidade=%1 AND id_socio=%2")
+                            .arg(activity)
+                            .arg(member[who]))
+            .toInt();
+    }
+};
+
+void chooseActivity(TfmQuadroPag &w, const QString &name)
+{
+    w.activityList()->setCurrentIndex(w.activityList()->findText(name));
+}
+
+QStringList listed(DataGrid *grid, const QString &field)
+{
+    QStringList out;
+    for (int row = 0; row < grid->dataSet()->rowCount(); ++row)
+        out << grid->dataSet()->value(row, field).toString();
+    return out;
+}
+
+// Answers the dues prompt with these values, or cancels it.
+struct DuesAnswer {
+    QString year, amount;
+    int kind = 1, split = 1;
+    bool accept = true;
+    int asked = 0;
+    QString presetAmount;
+};
+
+void answerDuesPrompt(DuesAnswer &a)
+{
+    prompt::SetDialogRunner([&a](QDialog &d) {
+        auto *p = qobject_cast<TfmMessageQuotas *>(&d);
+        if (!p)
+            return int(QDialog::Rejected);
+        ++a.asked;
+        a.presetAmount = p->amountEdit()->text();
+        if (!a.accept)
+            return int(QDialog::Rejected);
+        p->yearEdit()->setText(a.year);
+        p->amountEdit()->setText(a.amount);
+        p->kindList()->setCurrentIndex(a.kind);
+        p->splitList()->setCurrentIndex(a.split);
+        p->confirm();
+        return p->result();
+    });
+}
+
+} // namespace
+
+class TestDuesWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestInstallation::instance();
+        RegisterAllWindows();
+    }
+    void cleanup() { prompt::SetDialogRunner({}); }
+
+    void layoutAndActivities()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        TfmQuadroPag w;
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Receitas - Pagamento de Quotas"));
+        QCOMPARE(w.activityList()->objectName(), QStringLiteral("cbxModalidades"));
+        QVERIFY(!w.activityList()->isEditable());
+        QStringList names;
+        for (int i = 0; i < w.activityList()->count(); ++i)
+            names << w.activityList()->itemText(i);
+        QCOMPARE(names, (QStringList{"MODALIDADE GERAL", "Natacao", "Remo", "Vela"}));
+        // The first is chosen: every member is in the general activity.
+        QCOMPARE(w.activityList()->currentIndex(), 0);
+        QCOMPARE(c.f->ztModalidade->value(QStringLiteral("nome")).toString(), QStringLiteral("MODALIDADE GERAL"));
+        QCOMPARE(w.grid()->dataSet()->rowCount(), 3);
+
+        chooseActivity(w, QStringLiteral("Natacao"));
+        QCOMPARE(c.f->ztModalidade->value(QStringLiteral("id")).toLongLong(), c.natacao);
+        QCOMPARE(listed(w.grid(), QStringLiteral("socio_nome")), (QStringList{"Ana", "Bruno"}));
+
+        QStringList titles;
+        for (int i = 0; i < w.grid()->model()->columnCount(); ++i)
+            titles << w.grid()->model()->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"Nº Sócio", "Nome", "Data Adesão", "Data Saida", "Promoção", "T. Dívida",
+                                      "T. Pago"}));
+        // Fitted: the name takes the room, the others at most 100.
+        QTRY_VERIFY(w.grid()->columnWidth(1) > 250);
+        for (int i : {0, 2, 3, 4, 5, 6})
+            QVERIFY2(w.grid()->columnWidth(i) >= 80 && w.grid()->columnWidth(i) <= 100, qPrintable(QString::number(i)));
+        QCOMPARE(w.searchButton()->toolTip(), QStringLiteral("Procurar Sócio"));
+        QCOMPARE(w.createButton()->text(), QStringLiteral("Criar Quotas para todos"));
+        QCOMPARE(w.createButton()->toolTip(), QStringLiteral("Adicionar Meses"));
+        QVERIFY(w.board());
+        QCOMPARE(w.board()->height(), 330);
+        QVERIFY(UnnamedControls(&w).isEmpty());
+        if (!qEnvironmentVariableIsEmpty("TESSELMAR_PICTURES"))
+            w.grab().save(qEnvironmentVariable("TESSELMAR_PICTURES") + QStringLiteral("/dues_window.png"));
+    }
+
+    void searchMemberMovesToTheEnrolment()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        TfmQuadroPag w(&main);
+        w.show();
+        chooseActivity(w, QStringLiteral("Natacao"));
+        c.f->ztModalidade_Socio->first();
+        QString wanted;
+        prompt::SetDialogRunner([&wanted](QDialog &d) {
+            auto *s = qobject_cast<TfmSearchSocio *>(&d);
+            if (!s)
+                return int(QDialog::Rejected);
+            d.show();
+            s->searchEdit()->setText(wanted);
+            s->search();
+            return int(QDialog::Accepted);
+        });
+        wanted = QStringLiteral("Bruno");
+        w.searchButton()->click();
+        QCOMPARE(c.f->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString(), QStringLiteral("Bruno"));
+        // Carla is not in the activity: the grid stays where it was.
+        wanted = QStringLiteral("Carla");
+        w.searchButton()->click();
+        QCOMPARE(c.f->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString(), QStringLiteral("Bruno"));
+        // Cancelled: no move.
+        c.f->ztModalidade_Socio->first();
+        prompt::SetDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
+        w.searchButton()->click();
+        QCOMPARE(c.f->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString(), QStringLiteral("Ana"));
+    }
+
+    void createForAll()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        TfmQuadroPag w(&main);
+        w.show();
+        prompt::Script script;
+        DuesAnswer answer;
+        answer.year = QString::number(thisYear());
+        answer.amount = QStringLiteral("12,5");
+        answerDuesPrompt(answer);
+
+        // No enrolment: no prompt.
+        chooseActivity(w, QStringLiteral("Vela"));
+        w.createButton()->click();
+        QCOMPARE(answer.asked, 0);
+
+        // Cancelled: nothing.
+        chooseActivity(w, QStringLiteral("Natacao"));
+        answer.accept = false;
+        w.createButton()->click();
+        QCOMPARE(answer.asked, 1);
+        QCOMPARE(answer.presetAmount, QStringLiteral("0") + DecimalSep + QStringLiteral("00"));
+        QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios")).toInt(), 0);
+
+        // Accepted: the progress window counts the enrolments.
+        answer.accept = true;
+        QStringList captions, texts;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&]() {
+            if (QLabel *label = c.f->progressLabel()) {
+                const QString caption = label->window()->windowTitle();
+                if (!captions.contains(caption))
+                    captions << caption;
+                if (texts.isEmpty() || texts.last() != label->text())
+                    texts << label->text();
+            }
+        });
+        watch.start();
+        w.createButton()->click();
+        watch.stop();
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(c.dues("Ana", c.natacao), 1); // joined this month
+        QCOMPARE(c.dues("Bruno", c.natacao), 12);
+        QCOMPARE(c.dues("Bruno", c.remo), 0);
+        QVERIFY(captions.contains(QStringLiteral("Inserção de Quotas")));
+        QVERIFY(texts.contains(QStringLiteral("Inserindo Quotas para Todos os Sócios... (2 / 2)")));
+        QVERIFY(!c.f->progressBar());
+        // The debts are recomputed: Bruno owes this year up to this month.
+        QCOMPARE(c.f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(c.member["Bruno"])).toDouble(),
+                 12.5 * QDate::currentDate().month());
+        // The list is refilled with the first activity chosen, the board's
+        // year list holds the new year.
+        QCOMPARE(w.activityList()->currentIndex(), 0);
+        QCOMPARE(w.activityList()->count(), 4);
+        QVERIFY(w.board()->yearList()->findText(QString::number(thisYear())) >= 0);
+
+        // Again for the same year: nothing more.
+        chooseActivity(w, QStringLiteral("Natacao"));
+        w.createButton()->click();
+        QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios")).toInt(), 13);
+    }
+
+    void sortUndoneOnClosing()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        ds::DataSet &enrolments = *c.f->ztModalidade_Socio;
+        {
+            TfmQuadroPag w(&main);
+            w.show();
+            chooseActivity(w, QStringLiteral("Natacao"));
+            emit w.grid()->horizontalHeader()->sectionClicked(1);
+            QCOMPARE(enrolments.sortField(), QStringLiteral("socio_nome"));
+            emit w.grid()->horizontalHeader()->sectionClicked(1);
+            QCOMPARE(listed(w.grid(), QStringLiteral("socio_nome")), (QStringList{"Bruno", "Ana"}));
+            enrolments.last();
+        }
+        QVERIFY(enrolments.sortOrder() == ds::DataSet::Order::None);
+        QCOMPARE(enrolments.recNo(), 0);
+    }
+
+    void openedAsTabPage()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        main.openWindow(QStringLiteral("TfmQuadroPag"), false);
+        auto *w = qobject_cast<TfmQuadroPag *>(main.windowInSlot(QStringLiteral("TfmQuadroPag")));
+        QVERIFY(w);
+        QVERIFY(UnnamedControls(w).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDuesWindow)
+#include "tst_dues_window.moc"
