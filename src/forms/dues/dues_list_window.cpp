@@ -72,6 +72,13 @@ private:
     std::function<void()> fit_;
 };
 
+// The dues marks (small pictures) at the size of the other buttons' pictures.
+QIcon markIcon(int picture)
+{
+    const QPixmap mark = EditorPicture(picture);
+    return mark.isNull() ? QIcon() : QIcon(mark.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 DebtRowLook DebtRowColours(double debt, bool selected)
@@ -149,8 +156,8 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
         int tag;
         const char *name, *caption, *hint;
         QIcon icon;
-    } defs[] = {{1, "btnQuotaPaga", "Pago", "Quota Paga", QIcon(EditorPicture(EditorDueSettled))},
-                {2, "btnQuotaFalta", "Em Falta", "Quotas em Falta", QIcon(EditorPicture(EditorDueNotSettled))},
+    } defs[] = {{1, "btnQuotaPaga", "Pago", "Quota Paga", markIcon(EditorDueSettled)},
+                {2, "btnQuotaFalta", "Em Falta", "Quotas em Falta", markIcon(EditorDueNotSettled)},
                 {3, "btnEdit", "Editar", "Editar Registo", QIcon(ButtonGlyph(QStringLiteral("btnEdit")))},
                 {4, "btnPrint", "Imprimir", "Imprimir Relatório de Impressão",
                  QIcon(ButtonGlyph(QStringLiteral("btnPrint")))},

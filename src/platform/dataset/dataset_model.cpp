@@ -25,6 +25,8 @@ void DataSetModel::setColumns(const QStringList &fields, const QStringList &capt
     fields_ = fields;
     captions_ = captions;
     endResetModel();
+    // The reset cleared the selection: the cursor's row is selected again.
+    syncSelection();
 }
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
