@@ -5,12 +5,16 @@
 #include "platform/dataset/dataset_model.h"
 #include "platform/memory.h"
 #include "ui/common/controls_suspended.h"
+#include "ui/common/grid_editing.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <QHash>
+#include <QSet>
 
 #include <numeric>
 
@@ -20,6 +24,41 @@ public:
     using ds::DataSetModel::DataSetModel;
 
     QList<GridColumn> columns;
+    QHash<int, GridColumnLook> looks;
+    QSet<int> editable;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto look = looks.constFind(index.column());
+        if (look != looks.constEnd()) {
+            switch (role) {
+            case Qt::BackgroundRole:
+                return look->background.isValid() ? QVariant(QBrush(look->background)) : QVariant();
+            case Qt::ForegroundRole:
+                return look->text.isValid() ? QVariant(QBrush(look->text)) : QVariant();
+            case Qt::FontRole:
+                if (look->bold) {
+                    QFont bold;
+                    bold.setBold(true);
+                    return bold;
+                }
+                return {};
+            case Qt::TextAlignmentRole:
+                return look->alignment ? QVariant(int(look->alignment | Qt::AlignVCenter)) : QVariant();
+            default:
+                break;
+            }
+        }
+        return ds::DataSetModel::data(index, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = ds::DataSetModel::flags(index);
+        if (index.isValid() && editable.contains(index.column()))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -145,6 +184,53 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 
 void DataGrid::setRowIndicator(bool on) { verticalHeader()->setVisible(on); }
 
+void DataGrid::setColumnLook(int column, const GridColumnLook &look)
+{
+    if (!model_)
+        return;
+    model_->looks.insert(column, look);
+    viewport()->update();
+}
+
+void DataGrid::setEditableColumns(const QList<int> &columns)
+{
+    if (!model_)
+        return;
+    model_->editable = QSet<int>(columns.begin(), columns.end());
+    if (model_->editable.isEmpty()) {
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return;
+    }
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    if (!qobject_cast<GridEditDelegate *>(itemDelegate())) {
+        QAbstractItemDelegate *old = itemDelegate();
+        setItemDelegate(new GridEditDelegate(this));
+        if (old && old->parent() == this)
+            old->deleteLater();
+    }
+}
+
+bool DataGrid::isColumnEditable(int column) const { return model_ && model_->editable.contains(column); }
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The editors write into the row as the user types; Enter stores the
+    // row, Escape drops what was not stored.
+    const bool submit = hint == QAbstractItemDelegate::SubmitModelCache;
+    const bool revert = hint == QAbstractItemDelegate::RevertModelCache;
+    QTableView::closeEditor(editor, submit || revert ? QAbstractItemDelegate::NoHint : hint);
+    ds::DataSet *set = dataSet();
+    if (!set || !set->isActive() || !set->isEditing())
+        return;
+    if (revert) {
+        set->cancel();
+        return;
+    }
+    if (submit)
+        StoreGridRow(*set);
+}
+
 bool DataGrid::hasRowIndicator() const { return !verticalHeader()->isHidden(); }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
@@ -174,13 +260,26 @@ RowLook StripedRowLook(int row, bool selected)
 
 void DrawStripedRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    const RowLook look = StripedRowLook(index.row(), option.state & QStyle::State_Selected);
+    const bool selected = option.state & QStyle::State_Selected;
+    RowLook look = StripedRowLook(index.row(), selected);
+    bool bold = look.bold;
+    if (!selected) {
+        // A column with colours of its own keeps them.
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>() && qvariant_cast<QBrush>(background).style() != Qt::NoBrush)
+            look.background = qvariant_cast<QBrush>(background).color();
+        const QVariant text = index.data(Qt::ForegroundRole);
+        if (text.canConvert<QBrush>() && qvariant_cast<QBrush>(text).style() != Qt::NoBrush)
+            look.text = qvariant_cast<QBrush>(text).color();
+        const QVariant font = index.data(Qt::FontRole);
+        bold = font.isValid() && qvariant_cast<QFont>(font).bold();
+    }
     QStyleOptionViewItem cell(option);
     painter->fillRect(cell.rect, look.background);
     // The row's own colours replace the style's highlight.
     cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     cell.backgroundBrush = look.background;
-    cell.font.setBold(look.bold);
+    cell.font.setBold(bold);
     cell.palette.setColor(QPalette::Text, look.text);
     cell.palette.setColor(QPalette::HighlightedText, look.text);
     const QWidget *widget = cell.widget;

@@ -24,6 +24,16 @@ struct GridColumn {
     QFont titleFont;
 };
 
+// How the cells of one column look when their row is not selected: a
+// background and text colour of their own (invalid: the striped row's),
+// bold text, and an alignment (0: the style's).
+struct GridColumnLook {
+    QColor background;
+    QColor text;
+    bool bold = false;
+    Qt::Alignment alignment = {};
+};
+
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -46,6 +56,19 @@ public:
     void setRowIndicator(bool on);
     bool hasRowIndicator() const;
 
+    // The look of one column's cells (after setColumns).
+    void setColumnLook(int column, const GridColumnLook &look);
+
+    // In-place editing of the columns given (after setColumns): a click on
+    // the current cell, a double click, F2 or typing opens the field's
+    // editor (GridEditDelegate, unless a delegate of that kind is set),
+    // which writes into the table object's current row as the user types.
+    // The row is stored when the user leaves it or confirms with Enter;
+    // Escape discards the row's changes not stored yet. Without editable
+    // columns the grid stays read-only.
+    void setEditableColumns(const QList<int> &columns);
+    bool isColumnEditable(int column) const;
+
 signals:
     // Enter, or a double click on a row: the user chose the current row.
     void rowChosen();
@@ -53,6 +76,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class Model;
@@ -62,7 +86,8 @@ private:
 // The look of one row: the current (selected) row RGB (254, 210, 129) with
 // bold black text; otherwise black on white for odd row numbers and on
 // RGB (245, 246, 252) for even ones, the first row being number 1
-// (`row` counts from 0).
+// (`row` counts from 0). A column's own look (background, text colour,
+// bold) replaces the row's in rows that are not selected.
 struct RowLook {
     QColor background;
     QColor text;

@@ -1,0 +1,145 @@
+// The payment of one dues row from a click on its "P" cell: what is paid
+// (at most what is still owed), the payment type and option when the row
+// has none, then the row stored so its totals, settled flag, date and the
+// debts follow. Or, on a settled row, the payment cancelled.
+#include "data/data_module.h"
+#include "domain/dues_plan.h"
+#include "forms/dues/dues_board.h"
+#include "platform/dataset/format.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "ui/common/grid_editing.h"
+#include "ui/common/message_radio.h"
+#include "ui/common/message_valor.h"
+
+#include <QtMath>
+
+namespace {
+
+qint64 cents(double amount) { return qRound64(amount * 100); }
+
+QString euros(double amount) { return FormatFloat(QStringLiteral("0.00 €"), amount, DecimalSep); }
+
+// The typed amount as the prompt cleans it: no "€", "." and "," read as
+// the decimal separator, no surrounding blanks.
+QString cleanAmount(QString text)
+{
+    text.remove(QStringLiteral("€"));
+    text.replace(QLatin1Char('.'), DecimalSep);
+    text.replace(QLatin1Char(','), DecimalSep);
+    return text.trimmed();
+}
+
+// Digits with at most one decimal separator.
+bool isPlainAmount(const QString &text)
+{
+    int digits = 0, separators = 0;
+    for (QChar c : text) {
+        if (c.isDigit())
+            ++digits;
+        else if (c == DecimalSep)
+            ++separators;
+        else
+            return false;
+    }
+    return digits > 0 && separators <= 1;
+}
+
+// Lets the user pick one name of `choices` (ids and names in table order)
+// and writes the id of the first row of that name into `field` of the
+// current due. False when the choice was cancelled.
+bool chooseInto(QWidget *parent, ds::DataSet &choices, ds::DataSet &dues, const QString &field)
+{
+    if (!choices.isActive() || choices.isEmpty())
+        return true; // nothing to choose from
+    TfmMessageRadio radio(parent);
+    for (int row = 0; row < choices.rowCount(); ++row)
+        radio.options << choices.value(row, QStringLiteral("nome")).toString();
+    if (RunModal(radio) != QDialog::Accepted)
+        return false;
+    for (int row = 0; row < choices.rowCount(); ++row)
+        if (choices.value(row, QStringLiteral("nome")).toString() == radio.chosenText()) {
+            dues.setValue(field, choices.value(row, QStringLiteral("id")));
+            break;
+        }
+    return true;
+}
+
+} // namespace
+
+void TfmQuadroPagDetails::togglePayment()
+{
+    ds::DataSet &d = dues();
+    if (!d.isActive() || d.isEmpty())
+        return;
+    // What was typed in the row's cells is stored before the payment.
+    if (d.isEditing() && !StoreGridRow(d))
+        return;
+    if (d.value(QStringLiteral("enabled")).toLongLong() == 0)
+        payRow();
+    else
+        cancelPayment();
+    if (d.isActive())
+        d.refresh();
+}
+
+void TfmQuadroPagDetails::payRow()
+{
+    ds::DataSet &d = dues();
+    const double paid = d.value(QStringLiteral("total_pago")).toDouble();
+    // What is still owed after the discount: more cannot be paid, so a row
+    // never owes less than nothing.
+    const double owed = std::max(0.0, double(cents(d.value(QStringLiteral("total_total")).toDouble() - paid)) / 100);
+    const QString proposal = euros(owed);
+
+    d.edit();
+    TfmMessageValor prompt(this);
+    prompt.setValue(proposal);
+    double value = 0;
+    for (;;) {
+        if (RunModal(prompt) != QDialog::Accepted) {
+            d.cancel();
+            return;
+        }
+        const QString text = cleanAmount(prompt.value());
+        prompt.setValue(text);
+        if (!isPlainAmount(text)) {
+            ShowMessageDialog(QStringLiteral("O valor introduzido não é válido!"), MsgKind::Warning, mbOK);
+            prompt.setValue(proposal);
+            continue;
+        }
+        value = ParseTypedAmount(text, DecimalSep);
+        if (cents(value) > cents(owed)) {
+            ShowMessageDialog(QStringLiteral("O valor introduzido, é mais alto que o requerido!\r\nValor a pagar: ") +
+                                  proposal,
+                              MsgKind::Warning, mbOK);
+            prompt.setValue(proposal);
+            continue;
+        }
+        break;
+    }
+
+    if (d.value(QStringLiteral("id_pagamento_tipo")).toLongLong() == 0 &&
+        !chooseInto(this, *DM()->ztPagTipo, d, QStringLiteral("id_pagamento_tipo"))) {
+        d.cancel();
+        return;
+    }
+    if (d.value(QStringLiteral("id_pagamento_opcao")).toLongLong() == 0 &&
+        !chooseInto(this, *DM()->ztPagOpcao, d, QStringLiteral("id_pagamento_opcao"))) {
+        d.cancel();
+        return;
+    }
+    // The amount paid now adds to what was paid before.
+    d.setValue(QStringLiteral("total_pago"), double(cents(paid + value)) / 100);
+    StoreGridRow(d);
+}
+
+void TfmQuadroPagDetails::cancelPayment()
+{
+    if (ShowMessageDialog(QStringLiteral("Deseja cancelar o pagamento já efectuado?"), MsgKind::Confirmation,
+                          mbYes | mbNo) != mbYes)
+        return;
+    ds::DataSet &d = dues();
+    d.setValue(QStringLiteral("total_pago"), 0.0);
+    StoreGridRow(d);
+}

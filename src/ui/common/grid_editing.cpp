@@ -1,0 +1,91 @@
+#include "ui/common/grid_editing.h"
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/dataset_model.h"
+#include "platform/prompt/prompt.h"
+#include "ui/common/data_widgets.h"
+#include "ui/common/pictures.h"
+
+#include <exception>
+
+namespace {
+
+const ds::DataSetModel *modelOf(const QModelIndex &index)
+{
+    return qobject_cast<const ds::DataSetModel *>(index.model());
+}
+
+QString fieldOf(const QModelIndex &index)
+{
+    const ds::DataSetModel *model = modelOf(index);
+    if (!model || !model->dataSet())
+        return {};
+    return model->columns().isEmpty() ? model->dataSet()->fields().value(index.column()).name
+                                      : model->fieldAt(index.column());
+}
+
+} // namespace
+
+QWidget *GridEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const ds::DataSetModel *model = modelOf(index);
+    ds::DataSet *set = model ? model->dataSet() : nullptr;
+    const QString name = fieldOf(index);
+    if (!set || !set->isActive() || name.isEmpty() || !set->hasField(name) || index.row() >= set->rowCount())
+        return nullptr;
+    // The editors work on the current row.
+    if (set->recNo() != index.row())
+        set->moveTo(index.row());
+    const ds::Field &f = set->field(name);
+    QWidget *editor = nullptr;
+    if (f.isLookup) {
+        if (!f.lookup.source)
+            return nullptr;
+        auto *list = new DBLookupCombo(parent);
+        list->setListSource(f.lookup.source, f.lookup.sourceKey, f.lookup.resultField);
+        list->bind(set, f.lookup.keyField);
+        editor = list;
+    } else if (f.type == ds::FieldType::Date) {
+        auto *date = new DBDateEdit(set, name, parent);
+        date->setButtonIcon(QIcon(EditorPicture(EditorCalendar)));
+        editor = date;
+    } else {
+        editor = new DBEdit(set, name, parent);
+    }
+    // Typing replaces the value shown.
+    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        edit->selectAll();
+    editor->setAccessibleName(model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString());
+    return editor;
+}
+
+void GridEditDelegate::setEditorData(QWidget *, const QModelIndex &) const {}
+
+void GridEditDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const {}
+
+void GridEditDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+bool StoreGridRow(ds::DataSet &set)
+{
+    if (!set.isActive() || !set.isEditing())
+        return true;
+    QString reason;
+    try {
+        set.post();
+        return true;
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    try {
+        set.cancel();
+    } catch (const std::exception &) {
+        // The message below is what the user needs.
+    }
+    ShowMessageDialog(QStringLiteral("Não foi possível guardar as alterações da linha.\r\n\r\n") + reason,
+                      MsgKind::Error, mbOK);
+    return false;
+}
