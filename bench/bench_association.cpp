@@ -7,6 +7,7 @@
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "app/window_classes.h"
+#include "forms/dues/dues_creation.h"
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/list_window.h"
 #include "app/startup.h"
@@ -229,6 +230,39 @@ void memberRegister(TDMDB &dm, TfmMain &main, int members)
            timed([&] { dm.RunInTransaction([&] { EnrolAllMembers(dm, 1, viaProgram); }, QString()); }), raw);
 }
 
+// "Criar Quotas para todos" for a year no enrolment has yet, monthly, on
+// the activity "Modalidade 1": the rows in one transaction and the debts
+// recomputed once, against a plain INSERT ... SELECT of the same twelve
+// months for the same enrolments (another year) and the raw recomputation.
+void duesCreation(TDMDB &dm)
+{
+    ds::Connection &db = dm._db;
+    QSqlQuery q = db.exec("SELECT id FROM modalidade WHERE nome='Modalidade 1'");
+    const qint64 activity = q.next() ? q.value(0).toLongLong() : 0;
+    const int year = QDate::currentDate().year();
+    int rows = 0;
+    const qint64 program = timed([&] {
+        rows = CreateDuesForActivity(dm, 1, activity, {year + 1, 10, DueKind::Monthly, DueSplit::SameEachMonth});
+    });
+    QStringList months;
+    for (int m = 1; m <= 12; ++m)
+        months << QString("SELECT %1 AS n, '%2' AS mes").arg(m).arg(m);
+    const qint64 raw = timed([&] {
+        db.exec("START TRANSACTION");
+        db.exec(QString("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo, "
+                        "id_pagamento_opcao, ano, mes, mes_num, montante, total_pago, total_divida, desconto, "
+                        "total_total, data_pagamento, enabled) SELECT e.id_assoc, e.id_modalidade, e.id_socio, 0, 0, "
+                        "%1, m.mes, m.n, 10, 0, 10, 0, 10, NULL, 0 FROM modalidade_socio e CROSS JOIN (%2) m "
+                        "WHERE e.id_assoc=1 AND e.id_modalidade=%3 ORDER BY e.id, m.n")
+                    .arg(year + 2)
+                    .arg(months.join(" UNION ALL "))
+                    .arg(activity));
+        db.exec("COMMIT");
+        rawRecalculation(db);
+    });
+    report(QString("\"Criar Quotas para todos\": %1 dues rows + debts").arg(rows), program, raw);
+}
+
 void runSize(int members)
 {
     std::printf("%d members, %d dues\n", members, members * 48);
@@ -309,6 +343,7 @@ void runSize(int members)
     report("one payment (save + RecalculateEnrolmentDebt)", payment, rawPayment);
 
     memberRegister(*dm, *main, members);
+    duesCreation(*dm);
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
