@@ -440,6 +440,32 @@ private slots:
         b.grid()->setCurrentIndex(b.grid()->model()->index(other, 1));
         QCOMPARE(c.due(id, "id_pagamento_tipo").toLongLong(), c.transfer);
         QCOMPARE(b.grid()->dataSet()->value(b.rowOf(id), "nome_pagtipo").toString(), QStringLiteral("Transferência"));
+
+        // Typing on a cell opens its editor on what is typed.
+        b.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.w));
+        b.grid()->setFocus();
+        const QModelIndex paid = b.grid()->model()->index(b.rowOf(id), 6);
+        b.grid()->setCurrentIndex(paid);
+        QTest::keyClicks(b.grid(), QStringLiteral("7"));
+        auto *typed = qobject_cast<DBEdit *>(b.grid()->indexWidget(paid));
+        QVERIFY(typed);
+        QTest::keyClicks(typed, QStringLiteral(",5"));
+        QCOMPARE(typed->text(), QStringLiteral("7") + QStringLiteral(",5"));
+        QTest::keyClick(typed, Qt::Key_Enter);
+        QTRY_COMPARE(c.due(id, "total_pago").toDouble(), 7.5);
+        QCOMPARE(c.due(id, "total_divida").toDouble(), 12.5);
+
+        // A payment date typed into its masked edit.
+        const QModelIndex date = b.grid()->model()->index(b.rowOf(id), 2);
+        b.grid()->setCurrentIndex(date);
+        b.grid()->edit(date);
+        auto *dateEdit = qobject_cast<DBDateEdit *>(b.grid()->indexWidget(date));
+        QVERIFY(dateEdit);
+        dateEdit->setFocus();
+        QTest::keyClicks(dateEdit, QStringLiteral("03022025"));
+        QTest::keyClick(dateEdit, Qt::Key_Return);
+        QTRY_COMPARE(c.due(id, "data_pagamento").toDate(), QDate(2025, 2, 3));
     }
 
     void joiningFeeTwice()

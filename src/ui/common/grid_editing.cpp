@@ -24,6 +24,21 @@ QString fieldOf(const QModelIndex &index)
                                       : model->fieldAt(index.column());
 }
 
+// A cell's edit: it opens with its text selected, so the key that opened
+// it (or the first one typed) replaces the value shown.
+template <class Edit>
+class CellEdit : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        Edit::focusInEvent(event);
+        this->selectAll();
+    }
+};
+
 } // namespace
 
 QWidget *GridEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -46,13 +61,12 @@ QWidget *GridEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         list->bind(set, f.lookup.keyField);
         editor = list;
     } else if (f.type == ds::FieldType::Date) {
-        auto *date = new DBDateEdit(set, name, parent);
+        auto *date = new CellEdit<DBDateEdit>(set, name, parent);
         date->setButtonIcon(QIcon(EditorPicture(EditorCalendar)));
         editor = date;
     } else {
-        editor = new DBEdit(set, name, parent);
+        editor = new CellEdit<DBEdit>(set, name, parent);
     }
-    // Typing replaces the value shown.
     if (auto *edit = qobject_cast<QLineEdit *>(editor))
         edit->selectAll();
     editor->setAccessibleName(model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString());
