@@ -669,6 +669,15 @@ private slots:
         b.key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(d->rowCount(), 2);
         QCOMPARE(c.count(QStringLiteral("1")), 2);
+        // Space on "P" pays, as a click does.
+        Prompts p;
+        p.value(QStringLiteral("10"));
+        p.choose(0);
+        p.choose(0);
+        b.grid()->setCurrentIndex(b.grid()->model()->index(0, 0));
+        b.key(Qt::Key_Space);
+        QCOMPARE(p.classes.size(), 3);
+        QCOMPARE(c.count(QStringLiteral("enabled=1 AND mes_num=1")), 1);
     }
 
     void hintsAndReceipt()

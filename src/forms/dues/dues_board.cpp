@@ -306,5 +306,11 @@ bool TfmQuadroPagDetails::gridKey(QKeyEvent *event)
         return true;
     if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier))
         return true;
+    // Space on "P" pays or cancels, as a click does, for the keyboard.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        dbgridQuotas_->currentIndex().column() == ColPaid) {
+        togglePayment();
+        return true;
+    }
     return false;
 }
