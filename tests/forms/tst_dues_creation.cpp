@@ -261,6 +261,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&p));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.yearEdit()));
         QVERIFY(UnnamedControls(&p).isEmpty());
+        if (!qEnvironmentVariableIsEmpty("TESSELMAR_PICTURES"))
+            p.grab().save(qEnvironmentVariable("TESSELMAR_PICTURES") + QStringLiteral("/dues_prompt.png"));
     }
 
     void promptAmounts_data()
