@@ -13,6 +13,7 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/common/pictures.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ private slots:
     {
         TestInstallation::instance();
         RegisterAllWindows();
+        LoadButtonGlyphs();
     }
     void cleanup() { prompt::SetDialogRunner({}); }
 

@@ -11,6 +11,7 @@
 #include "platform/prompt/prompt.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/common/pictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +80,8 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
                                         QStringLiteral("Procurar Sócio"));
     btnCriarQuotas_ = AddHintedButton(this, QStringLiteral("btnCriarQuotas"), QStringLiteral("Criar Quotas para todos"),
                                       QStringLiteral("Adicionar Meses"));
+    btnProcurarSocio_->setIcon(ButtonGlyph(QStringLiteral("btnSearchSmall")));
+    btnCriarQuotas_->setIcon(ButtonGlyph(QStringLiteral("btnInsert")));
     for (QPushButton *b : {btnProcurarSocio_, btnCriarQuotas_})
         b->setMinimumHeight(26);
     bar->addWidget(caption);
