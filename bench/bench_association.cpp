@@ -7,7 +7,9 @@
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "app/window_classes.h"
+#include "forms/dues/dues_board.h"
 #include "forms/dues/dues_creation.h"
+#include "forms/dues/dues_list_window.h"
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/list_window.h"
 #include "app/startup.h"
@@ -19,6 +21,7 @@
 #include "platform/server/server_paths.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/common/message_radio.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -234,33 +238,105 @@ void memberRegister(TDMDB &dm, TfmMain &main, int members)
 // the activity "Modalidade 1": the rows in one transaction and the debts
 // recomputed once, against a plain INSERT ... SELECT of the same twelve
 // months for the same enrolments (another year) and the raw recomputation.
-void duesCreation(TDMDB &dm)
+// "Criar Quotas para todos": a monthly year for an activity of up to
+// 10,000 enrolments (debts recomputed once), against the plain INSERT …
+// SELECT of the same rows for a twin activity and the raw debt statements.
+void duesCreation(TDMDB &dm, int members)
 {
     ds::Connection &db = dm._db;
-    QSqlQuery q = db.exec("SELECT id FROM modalidade WHERE nome='Modalidade 1'");
-    const qint64 activity = q.next() ? q.value(0).toLongLong() : 0;
+    const int enrolled = std::min(members, 10000);
+    db.exec("INSERT INTO modalidade (id_assoc, nome) VALUES (1, 'Quotas em massa'), (1, 'Quotas SQL')");
+    auto activityId = [&db](const char *name) {
+        QSqlQuery q = db.exec(QString("SELECT id FROM modalidade WHERE nome='%1'").arg(name));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const qint64 viaProgram = activityId("Quotas em massa"), viaSql = activityId("Quotas SQL");
+    for (qint64 activity : {viaProgram, viaSql})
+        db.exec(QString("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, "
+                        "divida, total_pago) SELECT 1, %1, id, '2020-01-01', 0, 0, 0 FROM socio WHERE id <= %2")
+                    .arg(activity)
+                    .arg(enrolled));
     const int year = QDate::currentDate().year();
     int rows = 0;
     const qint64 program = timed([&] {
-        rows = CreateDuesForActivity(dm, 1, activity, {year + 1, 10, DueKind::Monthly, DueSplit::SameEachMonth});
+        rows = CreateDuesForActivity(dm, 1, viaProgram, {year, 10, DueKind::Monthly, DueSplit::SameEachMonth});
     });
     QStringList months;
     for (int m = 1; m <= 12; ++m)
-        months << QString("SELECT %1 AS n, '%2' AS mes").arg(m).arg(m);
+        months << QString("SELECT %1 AS n, 'M%1' AS mes").arg(m);
+    qint64 rawInsert = 0;
     const qint64 raw = timed([&] {
-        db.exec("START TRANSACTION");
-        db.exec(QString("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo, "
-                        "id_pagamento_opcao, ano, mes, mes_num, montante, total_pago, total_divida, desconto, "
-                        "total_total, data_pagamento, enabled) SELECT e.id_assoc, e.id_modalidade, e.id_socio, 0, 0, "
-                        "%1, m.mes, m.n, 10, 0, 10, 0, 10, NULL, 0 FROM modalidade_socio e CROSS JOIN (%2) m "
-                        "WHERE e.id_assoc=1 AND e.id_modalidade=%3 ORDER BY e.id, m.n")
-                    .arg(year + 2)
-                    .arg(months.join(" UNION ALL "))
-                    .arg(activity));
-        db.exec("COMMIT");
+        rawInsert = timed([&] {
+            db.exec("START TRANSACTION");
+            db.exec(QString("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo, "
+                            "id_pagamento_opcao, ano, mes, mes_num, montante, total_pago, total_divida, desconto, "
+                            "total_total, data_pagamento, enabled) SELECT e.id_assoc, e.id_modalidade, e.id_socio, "
+                            "0, 0, %1, m.mes, m.n, 10, 0, 10, 0, 10, NULL, 0 FROM modalidade_socio e CROSS JOIN (%2) "
+                            "m WHERE e.id_assoc=1 AND e.id_modalidade=%3 ORDER BY e.id, m.n")
+                        .arg(year)
+                        .arg(months.join(" UNION ALL "))
+                        .arg(viaSql));
+            db.exec("COMMIT");
+        });
         rawRecalculation(db);
     });
-    report(QString("\"Criar Quotas para todos\": %1 dues rows + debts").arg(rows), program, raw);
+    report(QString("\"Criar Quotas para todos\": %1 enrolments, %2 rows").arg(enrolled).arg(rows), program, raw);
+    report("  of which the raw INSERT alone", rawInsert);
+}
+
+// The dues list at this size (opened, then its two filters), and one
+// payment clicked on the dues board, end to end.
+void duesWindows(TDMDB &dm, TfmMain &main)
+{
+    ds::Connection &db = dm._db;
+    report("dues list opened", timed([&] { main.openWindow("TfmListaDeQuotas", false); QApplication::processEvents(); }),
+           rawRead(db, "SELECT * FROM socio"));
+    auto *list = qobject_cast<TfmListaDeQuotas *>(main.windowInSlot("TfmListaDeQuotas"));
+    if (list) {
+        report("dues list: \"Em Falta\"", timed([&] { list->runButton(2); QApplication::processEvents(); }),
+               rawRead(db, "SELECT * FROM socio WHERE divida<>0"));
+        report("dues list: \"Pago\"", timed([&] { list->runButton(1); QApplication::processEvents(); }),
+               rawRead(db, "SELECT * FROM socio WHERE divida=0"));
+    }
+    main.closeActivePage();
+
+    main.openWindow("TfmQuadroPag", false);
+    auto *board = main.findChild<TfmQuadroPagDetails *>();
+    if (!board)
+        return;
+    dm.ztModalidade_Socio->locate("id_socio", 5);
+    board->selectYear(QDate::currentDate().year());
+    ds::DataSet &dues = *dm.ztQuotasSocios;
+    for (dues.first(); !dues.eof() && dues.value("enabled").toInt() == 1; dues.next()) {
+    }
+    const qint64 id = dues.value("id").toLongLong();
+    const int activity = dues.value("id_modalidade").toInt();
+    prompt::SetDialogRunner([](QDialog &d) {
+        if (auto *radio = qobject_cast<TfmMessageRadio *>(&d)) {
+            radio->show();
+            radio->choose();
+        } else {
+            d.accept();
+        }
+        return d.result();
+    });
+    const qint64 click = timed([&] { board->togglePayment(); });
+    prompt::SetDialogRunner({});
+    const qint64 raw = timed([&] {
+        dm._db.exec(QString("UPDATE quotas_socios SET total_pago=total_total, total_divida=0, enabled=1, "
+                            "data_pagamento=CURDATE() WHERE id=%1")
+                        .arg(id));
+        dm._db.exec(QString("UPDATE modalidade_socio ms JOIN (SELECT SUM(total_divida) AS d, SUM(total_pago) AS p "
+                            "FROM quotas_socios WHERE id_modalidade=%1 AND id_socio=5 AND %2) q "
+                            "SET ms.divida=COALESCE(q.d,0), ms.total_pago=COALESCE(q.p,0) "
+                            "WHERE ms.id_modalidade=%1 AND ms.id_socio=5")
+                        .arg(activity)
+                        .arg(FallenDueCondition()));
+        dm._db.exec("UPDATE socio SET divida=COALESCE((SELECT SUM(divida) FROM modalidade_socio WHERE id_socio=5),0) "
+                    "WHERE id=5");
+    });
+    report("one payment clicked on the dues board", click, raw);
+    main.closeActivePage();
 }
 
 void runSize(int members)
@@ -343,7 +419,8 @@ void runSize(int members)
     report("one payment (save + RecalculateEnrolmentDebt)", payment, rawPayment);
 
     memberRegister(*dm, *main, members);
-    duesCreation(*dm);
+    duesWindows(*dm, *main);
+    duesCreation(*dm, members);
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
