@@ -474,8 +474,28 @@ void TDMDB::rereadRows(DataSet *t, const QString &keyField, const QVariantList &
         t->refreshRows(keyField, keys);
 }
 
-void TDMDB::RecalculateAllDebts()
+void TDMDB::RecalculateAllDebts() { recalculateDebts(0); }
+
+void TDMDB::RecalculateActivityDebts(qint64 activity)
 {
+    if (activity > 0)
+        recalculateDebts(activity);
+}
+
+void TDMDB::recalculateDebts(qint64 activity)
+{
+    // Scoped to one activity: its enrolments, and the members enrolled in it.
+    const QString activityId = QString::number(activity);
+    const QString dueScope = activity > 0 ? QStringLiteral(" AND id_modalidade=") + activityId : QString();
+    const QString enrolmentScope = activity > 0 ? QStringLiteral("ms.id_modalidade=") + activityId + QStringLiteral(" AND ")
+                                                : QString();
+    const QString enrolledMembers =
+        QStringLiteral("(SELECT id_socio FROM modalidade_socio WHERE id_modalidade=") + activityId + QLatin1Char(')');
+    const QString memberSumScope =
+        activity > 0 ? QStringLiteral(" AND id_socio IN ") + enrolledMembers : QString();
+    const QString memberScope = activity > 0 ? QStringLiteral("s.id IN ") + enrolledMembers + QStringLiteral(" AND ")
+                                             : QString();
+
     ShowProgress(QStringLiteral("Actualização de Dividas"), 3);
     if (progressLabel())
         progressLabel()->setText(QStringLiteral("Actualizando Dividas..."));
@@ -498,18 +518,20 @@ void TDMDB::RecalculateAllDebts()
                      "SELECT ms.id, COALESCE(q.tdivida,0) AS divida, COALESCE(q.tpago,0) AS total_pago "
                      "FROM modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, SUM(total_divida) AS "
                      "tdivida, SUM(total_pago) AS tpago FROM quotas_socios WHERE ") +
-                 FallenDueCondition() +
+                 FallenDueCondition() + dueScope +
                  QStringLiteral(" GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND "
-                                "q.id_socio=ms.id_socio WHERE NOT (ms.divida <=> COALESCE(q.tdivida,0)) OR "
-                                "NOT (ms.total_pago <=> COALESCE(q.tpago,0))"));
+                                "q.id_socio=ms.id_socio WHERE ") +
+                 enrolmentScope +
+                 QStringLiteral("(NOT (ms.divida <=> COALESCE(q.tdivida,0)) OR "
+                                "NOT (ms.total_pago <=> COALESCE(q.tpago,0)))"));
         _db.exec(QStringLiteral("UPDATE modalidade_socio ms JOIN recalc_enrolments r ON r.id=ms.id "
                                 "SET ms.divida=r.divida, ms.total_pago=r.total_pago"));
         _db.exec(QStringLiteral("CREATE TEMPORARY TABLE recalc_members (PRIMARY KEY (id)) ENGINE=MEMORY AS "
                                 "SELECT s.id, COALESCE(m.tdivida,0) AS divida FROM socio s LEFT JOIN "
                                 "(SELECT id_socio, SUM(divida) AS tdivida FROM modalidade_socio WHERE id_assoc=") +
-                 assocId +
-                 QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id "
-                                "WHERE NOT (s.divida <=> COALESCE(m.tdivida,0))"));
+                 assocId + memberSumScope +
+                 QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id WHERE ") + memberScope +
+                 QStringLiteral("NOT (s.divida <=> COALESCE(m.tdivida,0))"));
         _db.exec(QStringLiteral("UPDATE socio s JOIN recalc_members r ON r.id=s.id SET s.divida=r.divida"));
         enrolments = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_enrolments"));
         members = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_members"));

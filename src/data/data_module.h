@@ -70,6 +70,9 @@ public:
     void RefreshAllTables();
     void FlushAllTables();
     void RecalculateAllDebts();
+    // The same for the enrolments of one activity and the members enrolled
+    // in it: after work that changed only that activity's dues.
+    void RecalculateActivityDebts(qint64 activity);
     void RecalculateEnrolmentDebt(ds::DataSet &dues);
     void RecalculateDueTotals(ds::DataSet &dues);
 
@@ -95,6 +98,8 @@ private:
     ds::DataSet *make(const QString &name, const QString &table, const QString &caption);
     // Re-reads the rows of `t` whose `keyField` is one of `keys`, or all of
     // them when that is most of them.
+    // Every debt, or (activity > 0) those one activity's dues make up.
+    void recalculateDebts(qint64 activity);
     void rereadRows(ds::DataSet *t, const QString &keyField, const QVariantList &keys);
     void installRules();
 

@@ -156,6 +156,32 @@ private slots:
         compareDebts(debts(f->_db), want);
     }
 
+    // After work on one activity's dues, recomputing that activity gives
+    // every debt the per-row statements give; nothing else is touched.
+    void oneActivitysDebtsEqualThePerRowStatements()
+    {
+        ModuleFixture f;
+        const qint64 assoc = f.addAssociation();
+        fill(f, assoc);
+        referenceAllDebts(f->_db, assoc);
+        const qint64 vela = f.scalar("SELECT id FROM modalidade WHERE nome='Vela'").toLongLong();
+        f->_db.exec("CREATE TEMPORARY TABLE saved_e AS SELECT id, divida, total_pago FROM modalidade_socio");
+        f->_db.exec("CREATE TEMPORARY TABLE saved_s AS SELECT id, divida FROM socio");
+        f->_db.exec(QString("UPDATE quotas_socios SET total_divida = total_divida + 1.25, total_pago = total_pago + 0.5 "
+                            "WHERE id_modalidade=%1 AND MOD(id, 3) = 0")
+                        .arg(vela));
+        referenceAllDebts(f->_db, assoc);
+        const QMap<QString, double> want = debts(f->_db);
+        // Back to the debts before the change of Vela's dues.
+        f->_db.exec("UPDATE modalidade_socio e JOIN saved_e v ON v.id=e.id SET e.divida=v.divida, "
+                    "e.total_pago=v.total_pago");
+        f->_db.exec("UPDATE socio s JOIN saved_s v ON v.id=s.id SET s.divida=v.divida");
+        QVERIFY(debts(f->_db) != want);
+
+        f->RecalculateActivityDebts(vela);
+        compareDebts(debts(f->_db), want);
+    }
+
     // Each payment recomputes its enrolment and member as the per-row
     // statements for that one enrolment do.
     void aPaymentRecomputesItsEnrolmentAndMember()

@@ -126,6 +126,7 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
     dm.HideProgress();
     if (!done)
         return -1;
-    dm.RecalculateAllDebts();
+    // Only this activity's dues changed: its enrolments and their members.
+    dm.RecalculateActivityDebts(activity);
     return stored;
 }

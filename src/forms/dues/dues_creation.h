@@ -38,7 +38,8 @@ using DuesProgress = std::function<void(int done, int total)>;
 
 // Every enrolment of the activity that has no row of the year and no
 // "Anual" row of any year receives the year's rows, in one transaction with
-// multi-row inserts; then the debts are recomputed once. Returns the number
+// multi-row inserts; then the debts of the activity's enrolments and
+// members are recomputed once. Returns the number
 // of rows stored, or -1 when it failed (nothing stored, the user told).
 int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRequest &request,
                           const DuesProgress &progress = {});
