@@ -6,13 +6,14 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
-// Rows per INSERT of a bulk creation: a few thousand keep each statement
-// well under the server's packet size and still let the progress count.
-constexpr int RowsPerInsert = 3000;
+// Enrolments per INSERT of a bulk creation: a few thousand keep each
+// statement short and still let the progress count.
+constexpr int EnrolmentsPerInsert = 2000;
 
 const QString InsertHead = QStringLiteral(
     "INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo, id_pagamento_opcao, ano, mes,"
@@ -54,6 +55,28 @@ int CriarQuotasAno(TDMDB &dm, const EnrolmentKey &enrolment, QDate joined, QDate
     return int(plan.size());
 }
 
+namespace {
+
+// The enrolments that share one plan (the same months and amounts).
+struct PlanGroup {
+    QList<DuePlanRow> plan;
+    QList<qint64> enrolments;
+};
+
+// The rows of a plan as a derived table the server joins with the
+// enrolments: (n, mes, a) per month.
+QString planTable(const QList<DuePlanRow> &plan)
+{
+    QStringList rows;
+    for (const DuePlanRow &row : plan)
+        rows << QStringLiteral("SELECT ") + QString::number(row.mesNum) + QStringLiteral(" AS n, ") +
+                    ds::SqlQuote(row.mes) + QStringLiteral(" AS mes, CAST(") + sqlAmount(row.amount) +
+                    QStringLiteral(" AS DOUBLE) AS a");
+    return rows.join(QStringLiteral(" UNION ALL "));
+}
+
+} // namespace
+
 int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRequest &request,
                           const DuesProgress &progress)
 {
@@ -63,18 +86,6 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
     const bool done = dm.RunInTransaction(
         [&]() {
             try {
-                struct Enrolment {
-                    qint64 member;
-                    QDate joined, left;
-                };
-                QVector<Enrolment> enrolments;
-                {
-                    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT id_socio, data_adesao, data_saida FROM "
-                                                             "modalidade_socio") +
-                                              ofActivity + QStringLiteral(" ORDER BY id"));
-                    while (q.next())
-                        enrolments.push_back({q.value(0).toLongLong(), q.value(1).toDate(), q.value(2).toDate()});
-                }
                 // The enrolments that already have the year, or an annual
                 // due of any year, are left as they are.
                 QSet<qint64> skipped;
@@ -85,34 +96,54 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
                     while (q.next())
                         skipped.insert(q.value(0).toLongLong());
                 }
-                const int total = int(enrolments.size());
-                QStringList values;
-                auto flush = [&]() {
-                    if (values.isEmpty())
-                        return;
-                    dm._db.exec(InsertHead + values.join(QLatin1Char(',')));
-                    values.clear();
-                };
-                for (int i = 0; i < total; ++i) {
-                    const Enrolment &e = enrolments[i];
-                    if (!skipped.contains(e.member)) {
-                        const QList<DuePlanRow> plan = planFor(e.joined, e.left, request);
-                        const EnrolmentKey key{assoc, activity, e.member};
-                        for (const DuePlanRow &row : plan)
-                            values << rowValues(key, request.year, row);
-                        stored += int(plan.size());
+                // Each enrolment's plan; enrolments with the same plan are
+                // stored together, the server making their rows.
+                QHash<QString, PlanGroup> groups;
+                QStringList order;
+                int total = 0;
+                {
+                    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT id, id_socio, data_adesao, data_saida FROM "
+                                                             "modalidade_socio") +
+                                              ofActivity + QStringLiteral(" ORDER BY id"));
+                    while (q.next()) {
+                        ++total;
+                        const qint64 member = q.value(1).toLongLong();
+                        if (skipped.contains(member))
+                            continue;
+                        const QList<DuePlanRow> plan = planFor(q.value(2).toDate(), q.value(3).toDate(), request);
+                        if (plan.isEmpty())
+                            continue;
                         // A second enrolment of the same member shares these
                         // dues: it has the year now.
-                        if (!plan.isEmpty())
-                            skipped.insert(e.member);
-                    }
-                    if (values.size() >= RowsPerInsert) {
-                        flush();
-                        if (progress)
-                            progress(i + 1, total);
+                        skipped.insert(member);
+                        const QString key = planTable(plan);
+                        if (!groups.contains(key)) {
+                            groups.insert(key, {plan, {}});
+                            order << key;
+                        }
+                        groups[key].enrolments << q.value(0).toLongLong();
                     }
                 }
-                flush();
+                const QString head = InsertHead.left(InsertHead.indexOf(QStringLiteral(" VALUES "))) +
+                                     QStringLiteral(" SELECT ms.id_assoc, ms.id_modalidade, ms.id_socio, 0, 0, ") +
+                                     QString::number(request.year) +
+                                     QStringLiteral(", m.mes, m.n, m.a, 0, m.a, 0, m.a, NULL, 0 FROM modalidade_socio ms"
+                                                    " JOIN (");
+                int done = 0;
+                for (const QString &key : std::as_const(order)) {
+                    const PlanGroup &group = groups[key];
+                    for (qsizetype from = 0; from < group.enrolments.size(); from += EnrolmentsPerInsert) {
+                        QStringList ids;
+                        for (qint64 id : group.enrolments.mid(from, EnrolmentsPerInsert))
+                            ids << QString::number(id);
+                        dm._db.exec(head + key + QStringLiteral(") m WHERE ms.id IN (") + ids.join(QLatin1Char(',')) +
+                                    QStringLiteral(") ORDER BY ms.id, m.n"));
+                        stored += int(ids.size() * group.plan.size());
+                        done += int(ids.size());
+                        if (progress)
+                            progress(std::min(done, total), total);
+                    }
+                }
                 if (progress)
                     progress(total, total);
             } catch (...) {

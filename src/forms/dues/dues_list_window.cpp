@@ -52,26 +52,6 @@ public:
     }
 };
 
-// Fits a grid's columns whenever the grid is resized.
-class FitOnResize : public QObject {
-public:
-    FitOnResize(QWidget *grid, std::function<void()> fit) : QObject(grid), fit_(std::move(fit))
-    {
-        grid->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            fit_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> fit_;
-};
-
 // The dues marks (small pictures) at the size of the other buttons' pictures.
 QIcon markIcon(int picture)
 {
@@ -117,7 +97,7 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
                       QStringLiteral("divida")},
                      MemberStart, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     dbgridListagem_->setItemDelegate(new DebtRowDelegate(dbgridListagem_));
-    new FitOnResize(dbgridListagem_, [this]() { FitGridColumns(dbgridListagem_, MemberMax, MemberStart); });
+    FitGridColumnsOnResize(dbgridListagem_, MemberMax, MemberStart);
 
     const QString groupTitle = QStringLiteral("Lista de Modalidades (Para todos os anos)");
     auto *group = new QGroupBox(groupTitle, splitter);
@@ -138,7 +118,7 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
                      EnrolmentStart, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     DBGrid1_->setItemDelegate(new CentredCellsDelegate({}, DBGrid1_));
     groupLayout->addWidget(DBGrid1_);
-    new FitOnResize(DBGrid1_, [this]() { FitGridColumns(DBGrid1_, EnrolmentMax, EnrolmentStart); });
+    FitGridColumnsOnResize(DBGrid1_, EnrolmentMax, EnrolmentStart);
     splitter->addWidget(dbgridListagem_);
     splitter->addWidget(group);
     splitter->setStretchFactor(0, 3);

@@ -32,27 +32,6 @@ const QVector<int> MaxWidths{100, 0, 100, 100, 100, 100, 100};
 constexpr int BoardHeight = 330;
 const QString ProgressText = QStringLiteral("Inserindo Quotas para Todos os Sócios...");
 
-// Fits the grid's columns whenever the grid itself is resized (inside the
-// splitter it changes size apart from the window).
-class FitOnResize : public QObject {
-public:
-    FitOnResize(QWidget *grid, std::function<void()> fit) : QObject(grid), fit_(std::move(fit))
-    {
-        grid->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            fit_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> fit_;
-};
-
 } // namespace
 
 TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
@@ -127,7 +106,7 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
     disconnect(dbgridListaSocios_->horizontalHeader(), &QHeaderView::sectionClicked, dbgridListaSocios_, nullptr);
     connect(dbgridListaSocios_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmQuadroPag::sortByColumn);
     topLayout->addWidget(dbgridListaSocios_, 1);
-    new FitOnResize(dbgridListaSocios_, [this]() { fitColumns(); });
+    FitGridColumnsOnResize(dbgridListaSocios_, MaxWidths, StartWidths);
 
     auto *bottom = new QWidget(splitter_);
     bottom->setObjectName(QStringLiteral("pnlQuotas"));

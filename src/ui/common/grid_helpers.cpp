@@ -389,6 +389,36 @@ void FitGridColumns(DataGrid *grid, const QVector<int> &maxWidths, const QVector
         grid->setColumnWidth(i, widths[i]);
 }
 
+namespace {
+
+class FitOnResize : public QObject {
+public:
+    FitOnResize(DataGrid *grid, QVector<int> maxWidths, QVector<int> startWidths)
+        : QObject(grid), grid_(grid), max_(std::move(maxWidths)), start_(std::move(startWidths))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == grid_ && event->type() == QEvent::Resize)
+            FitGridColumns(grid_, max_, start_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DataGrid *grid_;
+    QVector<int> max_, start_;
+};
+
+} // namespace
+
+void FitGridColumnsOnResize(DataGrid *grid, const QVector<int> &maxWidths, const QVector<int> &startWidths)
+{
+    new FitOnResize(grid, maxWidths, startWidths);
+}
+
 void SortGridByColumn(DataGrid *grid, int column)
 {
     ds::DataSet *set = grid ? grid->dataSet() : nullptr;

@@ -131,6 +131,11 @@ QVector<int> FitColumnWidths(int freeWidth, const QVector<int> &maxWidths, const
 // missing starting widths are the columns' present widths.
 void FitGridColumns(DataGrid *grid, const QVector<int> &maxWidths, const QVector<int> &startWidths);
 
+// Fits the grid's columns (FitGridColumns with these widths) whenever the
+// grid itself is resized, also inside a splitter that resizes it apart
+// from its window.
+void FitGridColumnsOnResize(DataGrid *grid, const QVector<int> &maxWidths, const QVector<int> &startWidths);
+
 // Sorts the grid's table object by the column's field (ascending, or the
 // other direction when already sorted by it) and goes to the first row,
 // with the hourglass shown and the bound controls suspended; then trims
