@@ -31,7 +31,9 @@ const char *const HeadingStyle = "QLabel { background: rgb(195,218,249); border:
 
 enum Column { ColPaid, ColMonth, ColDate, ColAmount, ColDiscount, ColTotal, ColPaidTotal, ColDebt, ColType, ColOption };
 
-const QVector<int> StartWidths{16, 95, 80, 80, 80, 80, 80, 80, 125, 125};
+// "Data Pag." a little wider than the other amounts, so a date in the bold
+// current row is not cut.
+const QVector<int> StartWidths{16, 85, 90, 80, 80, 80, 80, 80, 125, 125};
 const QVector<int> MaxWidths{16, 0, 100, 100, 100, 100, 100, 100, 0, 0};
 
 // The cells of the board: the "P" column shows the settled mark of its row,

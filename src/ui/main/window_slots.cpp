@@ -93,6 +93,9 @@ void TfmMain::openWindow(const QString &className, bool modal)
         tabArea_->setFont(font);
         tabArea_->show();
         window->setWindowFlags(Qt::Widget);
+        // A page paints its own background: the work area's picture never
+        // shows through between its controls.
+        window->setAutoFillBackground(true);
         ApplyButtonGlyphs(window);
         const int index = tabArea_->addTab(window, MenuPicture(MenuTabPage), caption);
         window->show();
