@@ -2,6 +2,8 @@
 
 #include "forms/dues/registration.h"
 #include "forms/members/registration.h"
+#include "reports/register_reports.h"
+#include "receipts/registration.h"
 #include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/user_window.h"
@@ -26,4 +28,6 @@ void RegisterAllWindows()
     RegisterListWindows();
     RegisterReferenceForms();
     RegisterDuesWindows();
+    RegisterReports();
+    RegisterReceiptWindows();
 }

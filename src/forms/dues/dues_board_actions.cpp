@@ -7,6 +7,7 @@
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "receipts/receipt_issue.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/message_valor.h"
 
@@ -173,6 +174,5 @@ void TfmQuadroPagDetails::printReceipt()
     } reenable{btnPrintRecibo_};
     btnPrintRecibo_->setEnabled(false);
     QApplication::processEvents();
-    ShowMessageDialog(QStringLiteral("Os recibos ainda não estão disponíveis nesta versão do Tesselmar."),
-                      MsgKind::Warning, mbOK);
+    ImprimirRecibo(selectedDues());
 }

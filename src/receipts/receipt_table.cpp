@@ -1,0 +1,38 @@
+#include "receipts/receipt_table.h"
+
+#include "data/data_module.h"
+#include "data/schema.h"
+
+namespace {
+
+void setFormat(ds::DataSet &t, const char *name, const QString &display, const QString &edit)
+{
+    ds::Field &f = t.field(QString::fromLatin1(name));
+    f.displayFormat = display;
+    f.editFormat = edit;
+}
+
+} // namespace
+
+ds::DataSet &ReceiptTable()
+{
+    ds::DataSet &t = *DM()->ztRecibo;
+    if (t.fields().isEmpty()) {
+        DM()->DefineTableFields(&t, *FindTable(t.tableName()));
+        const QString euro = QStringLiteral("0.00 €"), amount = QStringLiteral("0.00");
+        setFormat(t, "montante", euro, amount);
+        setFormat(t, "total_desconto", euro, amount);
+        setFormat(t, "total_total", euro, amount);
+        t.field(QStringLiteral("data_emisao")).editMask = QStringLiteral("!99/99/0000;1;_");
+    }
+    return t;
+}
+
+bool OpenReceiptTable()
+{
+    ds::DataSet &t = ReceiptTable();
+    if (t.isActive())
+        return false;
+    t.open();
+    return true;
+}

@@ -1,0 +1,92 @@
+#include "receipts/receipt_text.h"
+
+#include "domain/extenso.h"
+#include "platform/dataset/format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString MeansPrefix = QStringLiteral("Meio de Pagamento: ");
+const QString LineBreak = QStringLiteral("\r\n");
+
+QString euros(double value, QChar decimalSep)
+{
+    return FormatFloat(QStringLiteral("0.00 €"), value, decimalSep);
+}
+
+// Adds `name` to the sorted list of distinct names (letter case ignored,
+// both for the order and for telling duplicates).
+void addOption(QStringList &options, const QString &name)
+{
+    const auto less = [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    };
+    const auto at = std::lower_bound(options.begin(), options.end(), name, less);
+    if (at != options.end() && QString::compare(*at, name, Qt::CaseInsensitive) == 0)
+        return;
+    options.insert(at, name);
+}
+
+} // namespace
+
+bool IsDueCovered(const ReceiptDue &due) { return due.enabled == 1 || std::llround(due.paid) != 0; }
+
+bool IsDueUnpaid(const ReceiptDue &due) { return due.paid == 0; }
+
+QString ReceiptText::text() const { return lines.join(LineBreak); }
+
+ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &memberName, const QString &nif,
+                               QChar decimalSep)
+{
+    ReceiptText r;
+    QStringList options;
+    QString months;
+    QString year;
+    for (int i = 0; i < dues.size(); ++i) {
+        const ReceiptDue &d = dues[i];
+        if (!IsDueCovered(d))
+            continue;
+        ++r.covered;
+        addOption(options, d.option);
+        r.amount += d.amount;
+        r.discount += d.discount / 100.0 * d.amount;
+        r.total += d.total;
+        r.paid += d.paid;
+        r.debt += d.debt;
+        months += d.month + QStringLiteral(" (") + euros(d.total, decimalSep) + QLatin1Char(')');
+        if (i != dues.size() - 1)
+            months += QStringLiteral(" , ");
+        year = QString::number(d.year);
+    }
+    r.words = Extenso(r.paid);
+    r.lines << QStringLiteral("Recebemos de V.Ex.a: ") + memberName.toUpper() + QStringLiteral(", NIF ") + nif
+            << QStringLiteral("A importância de: ") + r.words + QStringLiteral(" (") + euros(r.paid, decimalSep) +
+                   QLatin1Char(')')
+            << QString() << QStringLiteral("Referente a: ") + options.join(QStringLiteral(", ")) + QLatin1Char(' ')
+            << QStringLiteral("{ ") + months + QStringLiteral(" } de ") + year << QString()
+            << QStringLiteral("Total Montante: ") + euros(r.amount, decimalSep)
+            << QStringLiteral("Total Desconto: ") + euros(r.discount, decimalSep)
+            << QStringLiteral("Total A Pagar: ") + euros(r.total, decimalSep)
+            << QStringLiteral("Total Pago: ") + euros(r.paid, decimalSep)
+            << QStringLiteral("Total em Dívida: ") + euros(r.debt, decimalSep) << QString() << MeansPrefix;
+    return r;
+}
+
+QString WithMeansOfPayment(const QString &text, const QString &means)
+{
+    const int lastLine = text.lastIndexOf(LineBreak) + 1; // 0 when one line
+    const int at = text.indexOf(MeansPrefix, lastLine);
+    if (at < 0)
+        return text + (text.isEmpty() ? QString() : LineBreak) + MeansPrefix + QLatin1Char(' ') + means;
+    return text.left(at + MeansPrefix.size()) + QLatin1Char(' ') + means;
+}
+
+QString ReceiptDateFilter(const QDate &from, const QDate &to)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    return QStringLiteral("(ano > %1 OR (ano = %1 AND (mes > %2 OR (mes = %2 AND dia >= %3)))) AND "
+                          "(ano < %4 OR (ano = %4 AND (mes < %5 OR (mes = %5 AND dia <= %6))))")
+        .arg(n(from.year()), n(from.month()), n(from.day()), n(to.year()), n(to.month()), n(to.day()));
+}
