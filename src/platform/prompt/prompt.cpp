@@ -9,6 +9,24 @@ namespace {
 prompt::MessageHandler messageHandler;
 prompt::DialogRunner dialogRunner;
 prompt::FileChooser fileChooser;
+prompt::FileChooser saveFileChooser;
+
+// "Description (*.a;*.b)|*.a;*.b" → "Description (*.a *.b)".
+QStringList DialogFilters(const QString &filter)
+{
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        const qsizetype open = description.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            description = description.left(open).trimmed();
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
 } // namespace
 
 MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons)
@@ -30,18 +48,7 @@ QString ChooseFileToOpen(const FileChoice &choice)
 {
     if (fileChooser)
         return fileChooser(choice);
-    // "Description (*.a;*.b)|*.a;*.b" → "Description (*.a *.b)".
-    QStringList filters;
-    const QStringList parts = choice.filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        QString description = parts[i];
-        const qsizetype open = description.indexOf(QLatin1Char('('));
-        if (open >= 0)
-            description = description.left(open).trimmed();
-        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
+    const QStringList filters = DialogFilters(choice.filter);
     QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -51,8 +58,23 @@ QString ChooseFileToOpen(const FileChoice &choice)
     return dialog.selectedFiles().first();
 }
 
+QString ChooseFileToSave(const FileChoice &choice)
+{
+    if (saveFileChooser)
+        return saveFileChooser(choice);
+    const QStringList filters = DialogFilters(choice.filter);
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(choice.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
 namespace prompt {
 
+void SetSaveFileChooser(FileChooser chooser) { saveFileChooser = std::move(chooser); }
 void SetFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
 
 void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }

@@ -45,6 +45,9 @@ struct FileChoice {
 };
 // The chosen file, or an empty text when the user cancelled.
 QString ChooseFileToOpen(const FileChoice &choice);
+// A file-save dialog with the same description; choice.folder may name the
+// proposed file. Asks before replacing an existing file.
+QString ChooseFileToSave(const FileChoice &choice);
 
 // What a scripted test sees of one message box.
 struct ShownMessage {
@@ -64,6 +67,8 @@ void SetMessageHandler(MessageHandler handler);
 void SetDialogRunner(DialogRunner runner);
 // Answers ChooseFileToOpen instead of the real dialog.
 void SetFileChooser(FileChooser chooser);
+// Answers ChooseFileToSave instead of the real dialog.
+void SetSaveFileChooser(FileChooser chooser);
 
 // The real message box, used when no handler is installed.
 MsgButton ShowMessageBox(const ShownMessage &message);

@@ -1,0 +1,31 @@
+#include "reports/register_reports.h"
+
+#include "data/data_module.h"
+#include "reports/layout_report.h"
+#include "reports/report_builders.h"
+#include "ui/common/window_registry.h"
+
+#include <QWidget>
+
+namespace {
+
+// own: the table object the report prints by itself (PrintReport freezes
+// its controls while the preview is open).
+void Register(const char *className, LayoutBuilder builder, ds::DataSet *(*own)() = nullptr)
+{
+    RegisterReportClass(QString::fromLatin1(className), [builder, own](QWidget *parent) -> ReportWindow * {
+        return new LayoutReport(builder, own ? own() : nullptr, parent);
+    });
+}
+
+} // namespace
+
+void RegisterReports()
+{
+    Register("TfmQRFichaAssociacao", reports::AssociationSheet);
+    Register("TfmQRListaCargos", reports::OfficersList, [] { return DM()->ztAssoc_Cargos; });
+    Register("TfmQRListaSocios", reports::MembersList, [] { return DM()->ztSocio; });
+    Register("TfmQRFichaSocio", reports::MemberSheet);
+    Register("TfmQRListaSociosModalidades", reports::ActivityMembersList);
+    Register("TfmQRFichaEmail", reports::EmailSheet);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the printed reports by class name (TfmQRListaSocios...).
+void RegisterReports();
