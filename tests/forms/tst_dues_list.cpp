@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -202,6 +203,10 @@ private slots:
         enrolments.setFiltered(true);
         c.f->ztModalidade->first();
         QStringList asked;
+        QStringList shown;
+        QString filterShown;
+        bool filteredShown = false;
+        qint64 activityShown = 0;
         prompt::SetDialogRunner([&](QDialog &d) {
             if (auto *s = qobject_cast<TfmSearch *>(&d)) {
                 asked << QStringLiteral("search");
@@ -221,12 +226,14 @@ private slots:
                 r->choose();
                 return r->result();
             }
+            if (qobject_cast<QPrintPreviewDialog *>(&d)) {
+                shown << d.windowTitle();
+                filterShown = enrolments.filter();
+                filteredShown = enrolments.filtered();
+                activityShown = c.f->ztModalidade->value(QStringLiteral("id")).toLongLong();
+            }
             return int(QDialog::Rejected);
         });
-        QStringList shown;
-        QString filterShown;
-        bool filteredShown = false;
-        qint64 activityShown = 0;
         prompt::SetMessageHandler([&](const ShownMessage &m) {
             shown << m.text;
             filterShown = enrolments.filter();
@@ -241,7 +248,7 @@ private slots:
         } else {
             QCOMPARE(asked, (QStringList{"search", "Filtrar por: Quotas Pagas", "Filtrar por: Quotas a Pagar"}));
             QCOMPARE(shown.size(), 1);
-            QVERIFY(shown.first().contains(QStringLiteral("TfmQRListaSociosModalidades")));
+            QCOMPARE(shown.first(), QStringLiteral("Ficha de Impressão - Lista de Sócios por Modalides"));
             QCOMPARE(filterShown, filter);
             QVERIFY(filteredShown);
             QCOMPARE(activityShown, c.natacao);

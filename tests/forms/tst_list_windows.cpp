@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -328,11 +329,15 @@ private slots:
         }
         QCOMPARE(script.texts(), QStringList(8, "Relatório de Impressão inexistente."));
 
-        // The member list offers its three reports; until the reports exist
-        // the choice ends in a plain warning.
+        // The member list offers its three reports; the first choice
+        // previews the member sheet.
         script.clear();
-        QStringList offered;
+        QStringList offered, previews;
         answer = [&](QDialog &d) {
+            if (qobject_cast<QPrintPreviewDialog *>(&d)) {
+                previews << d.windowTitle();
+                return int(QDialog::Rejected);
+            }
             auto *radio = qobject_cast<TfmMessageRadio *>(&d);
             offered = radio ? radio->options : QStringList();
             if (radio) {
@@ -344,8 +349,8 @@ private slots:
         main.openWindow("TfmListaSocios", false);
         listOf(main, "TfmListaSocios")->toolButton(4)->click();
         QCOMPARE(offered, QStringList({"Ficha de Socio", "Lista Socio Simples", "Lista Ficha de Socios"}));
-        QCOMPARE(script.shown().size(), 1);
-        QVERIFY(script.texts().first().contains("TfmQRFichaSocio"));
+        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(previews, QStringList{"Ficha de Impressão - Ficha de Sócio"});
     }
 };
 
