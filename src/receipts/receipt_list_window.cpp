@@ -131,12 +131,6 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&Recei
     connect(btnActivar_, &QToolButton::clicked, this, &TfmListaRecibo::activate);
     bar->addSeparator();
 
-    dtpDe_ = addDate(bar, QStringLiteral("De:"), QStringLiteral("dtpDe"));
-    dtpAte_ = addDate(bar, QStringLiteral("Até:"), QStringLiteral("dtpAte"));
-    btnFiltrar_ = textButton(QStringLiteral("btnFiltrar"), QStringLiteral("Filtrar"));
-    connect(btnFiltrar_, &QToolButton::clicked, this, &TfmListaRecibo::filterByDate);
-    bar->addSeparator();
-
     cbxSearchOptions_ = new QComboBox(bar);
     cbxSearchOptions_->setObjectName(QStringLiteral("cbxSearchOptions"));
     cbxSearchOptions_->setAccessibleName(QStringLiteral("Procurar por"));
@@ -157,12 +151,27 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&Recei
     edtSearchValue_->setObjectName(QStringLiteral("edtSearchValue"));
     edtSearchValue_->setAccessibleName(QStringLiteral("Texto a procurar"));
     edtSearchValue_->setToolTip(QStringLiteral("Texto a procurar"));
-    edtSearchValue_->setFixedWidth(180);
+    edtSearchValue_->setFixedWidth(200);
     connect(edtSearchValue_, &QLineEdit::returnPressed, this, [this]() { runTool(5); });
     bar->addWidget(edtSearchValue_);
     bar->addSeparator();
     addTool({5, "btnSearch", "Procurar", EditorSearch});
     layout->addWidget(bar);
+
+    // The issue-date range on a row of its own, so both rows fit a narrow
+    // tab page.
+    auto *dates = new QToolBar(this);
+    dates->setObjectName(QStringLiteral("ToolBar2"));
+    dates->setMovable(false);
+    dtpDe_ = addDate(dates, QStringLiteral("De:"), QStringLiteral("dtpDe"));
+    dtpAte_ = addDate(dates, QStringLiteral("Até:"), QStringLiteral("dtpAte"));
+    btnFiltrar_ = new QToolButton(dates);
+    btnFiltrar_->setObjectName(QStringLiteral("btnFiltrar"));
+    btnFiltrar_->setText(QStringLiteral("Filtrar"));
+    btnFiltrar_->setAutoRaise(true);
+    dates->addWidget(btnFiltrar_);
+    connect(btnFiltrar_, &QToolButton::clicked, this, &TfmListaRecibo::filterByDate);
+    layout->addWidget(dates);
 
     OpenReceiptTable();
     grid_ = new DataGrid(this);
