@@ -710,8 +710,8 @@ private slots:
 
         prompt::Script script;
         b.button("btnPrintRecibo")->click();
-        QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Os recibos ainda não estão disponíveis nesta versão do Tesselmar.")});
+        // None of the three is paid: the receipt is refused.
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Existem quotas \"Não Pagas\" selecionadas!")});
         QVERIFY(b.button("btnPrintRecibo")->isEnabled());
     }
 
