@@ -13,6 +13,7 @@
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
+#include "ui/common/window_registry.h"
 #include "ui/main/main_window.h"
 
 #include <QAction>
@@ -268,6 +269,78 @@ private slots:
         // A folder that cannot be written: no file, false.
         report::Layout layout = reports::MembersList(nullptr);
         QVERIFY(!report::WritePdf(layout, dir.filePath("missing/folder/x.pdf")));
+    }
+
+    // Each registered report, created by its class name, writes a PDF with
+    // its title, the heading and its fields' values.
+    void everyReportWritesItsPdf_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("association") << "TfmQRFichaAssociacao"
+                                     << QStringList{"Ficha de Associação", "Rua do Cais, 12", "geral@clube.pt", "Observações"};
+        QTest::newRow("officers") << "TfmQRListaCargos" << QStringList{"Lista de Cargos", "Tesoureiro", "Rui Lopes"};
+        QTest::newRow("members") << "TfmQRListaSocios" << QStringList{"Lista de Sócios", "Ana Maria Faria", "Aveiro"};
+        QTest::newRow("member sheet") << "TfmQRFichaSocio"
+                                      << QStringList{"Ficha de Sócio", "Ana Maria Faria", "Tipo Sócio", "Avenida Central"};
+        QTest::newRow("activity members") << "TfmQRListaSociosModalidades"
+                                          << QStringList{"Lista de Sócios por Modalidade", "Natação", "Ana Maria Faria", "Data Adesão"};
+        QTest::newRow("e-mail") << "TfmQRFichaEmail" << QStringList{"Ficha de Email", "Quotas de Março", "Mensagem:", "Bom dia"};
+    }
+    void everyReportWritesItsPdf()
+    {
+        QFETCH(QString, className);
+        QFETCH(QStringList, expected);
+        ModuleFixture f;
+        const qint64 association = f.addAssociation("Clube Naval de Aveiro");
+        ds::DataSet &a = *f->ztAssociacao;
+        a.edit();
+        a.setValue("morada", "Rua do Cais, 12\nApartado 40");
+        a.setValue("email", "geral@clube.pt");
+        a.setValue("localidade", "Aveiro");
+        a.setValue("codigo_postal", "3800-123");
+        a.setValue("nif", "501234567");
+        a.setValue("telefone", 234000111);
+        a.setValue("observacoes", "Fundado em 1950.");
+        a.post();
+        WriteJpeg(AppDir() + QString("AppData/logotipos/%1.jpg").arg(association), Qt::darkBlue);
+        const qint64 ana = f.addMember("Ana Maria Faria");
+        ds::DataSet &s = *f->ztSocio;
+        s.edit();
+        s.setValue("localidade", "Aveiro");
+        s.setValue("morada", "Avenida Central, 5");
+        s.setValue("codigo_interno", "17");
+        s.setValue("data_nascimento", QDate(1990, 5, 17));
+        s.setValue("telemovel", 912345678);
+        s.post();
+        WriteJpeg(AppDir() + QString("AppData/fotografias/%1.jpg").arg(ana), Qt::darkRed);
+        const qint64 natacao = f.addActivity("Natação");
+        f.addEnrolment(natacao, ana);
+        f->ztAssoc_Cargos->append();
+        f->ztAssoc_Cargos->setValue("nome", "Tesoureiro");
+        f->ztAssoc_Cargos->setValue("nome_pessoa", "Rui Lopes");
+        f->ztAssoc_Cargos->post();
+        f->ztEmails->open();
+        f->ztEmails->append();
+        f->ztEmails->setValue("email_destino", "ana@exemplo.pt");
+        f->ztEmails->setValue("assunto", "Quotas de Março");
+        f->ztEmails->setValue("mensagem", "Bom dia,\nsegue o aviso das quotas.");
+        f->ztEmails->setValue("data_envio", QDate(2026, 3, 1));
+        f->ztEmails->post();
+
+        std::unique_ptr<ReportWindow> created(CreateReportOfClass(className, nullptr));
+        auto *report = qobject_cast<LayoutReport *>(created.get());
+        QVERIFY(report);
+        report->setPageCountText(" / " + QString::number(report->preparePages()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.pdf");
+        QVERIFY(report::WritePdf(report->layout(), path));
+        const QString text = PdfText(path);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + "\n" + text));
+        QVERIFY(text.contains("Clube Naval de Aveiro"));
+        QVERIFY(text.contains("501234567"));
+        QCOMPARE(PdfPages(path), 1);
     }
 
     // PrintReport from the main window: the page count reaches the footer,
