@@ -384,6 +384,26 @@ private slots:
         QVERIFY(QString(text).remove(' ').contains("1/1"));
     }
 
+    // Saving from the preview: cancelling writes nothing and says nothing; a
+    // file that cannot be written is told, and nothing is left behind.
+    void savingPdfCancelledOrRefused()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        report::Layout layout = reports::MembersList(nullptr);
+        QTemporaryDir dir;
+        prompt::Script script;
+        prompt::SetSaveFileChooser([](const FileChoice &) { return QString(); });
+        QCOMPARE(report::SaveAsPdf(layout), QString());
+        QVERIFY(script.texts().isEmpty());
+        const QString blocked = dir.filePath("no/such/folder/lista.pdf");
+        prompt::SetSaveFileChooser([&](const FileChoice &) { return blocked; });
+        QCOMPARE(report::SaveAsPdf(layout), QString());
+        QCOMPARE(script.texts(), QStringList("Não foi possível guardar o relatório no ficheiro:\r\n" + blocked));
+        QCOMPARE(script.shown().first().kind, MsgKind::Error);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // Every member sheet (tree item "Ficha de Sócio (Lista)"): one page each.
     void printReportAllMemberSheets()
     {
