@@ -86,7 +86,7 @@ private:
                 return;
             place(detail, row, true);
             for (Band *sub : subs)
-                for (int subRow : rowsOf(*sub)) {
+                for (int subRow : sub->rowsFor ? sub->rowsFor(row) : rowsOf(*sub)) {
                     if (stopped_)
                         return;
                     place(*sub, subRow, true);

@@ -66,6 +66,9 @@ struct Band {
     // rows, or only the current one.
     ds::DataSet *data = nullptr;
     bool allRows = true;
+    // Sub-detail: the rows of data that belong to a row of the detail band
+    // before it; without it, every row data holds.
+    std::function<QList<int>(int detailRow)> rowsFor;
     BandHook beforePrint;
 
     Element *element(const QString &name);
