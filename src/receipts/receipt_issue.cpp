@@ -65,15 +65,23 @@ ReceiptIssue ImprimirRecibo(const QList<qint64> &dueIds)
     ds::DataSet &enrolment = *dm.ztModalidade_Socio;
     ds::DataSet &receipts = ReceiptTable();
     const bool opened = OpenReceiptTable();
-    struct CloseIfOpened {
+    // A filter the receipt list keeps would hide the new row while it is
+    // filled in (and the dialog works on the current row): it is lifted for
+    // the issue and put back afterwards.
+    struct Restore {
         ds::DataSet &t;
         bool opened;
-        ~CloseIfOpened()
+        bool filtered;
+        ~Restore()
         {
             if (opened)
                 t.close();
+            else if (filtered && t.isActive())
+                t.setFiltered(true);
         }
-    } closeAfter{receipts, opened};
+    } restore{receipts, opened, receipts.filtered()};
+    if (restore.filtered)
+        receipts.setFiltered(false);
 
     ReceiptIssue result = ReceiptIssue::Issued;
     {

@@ -9,14 +9,17 @@
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_issue.h"
 #include "receipts/receipt_issue_window.h"
+#include "receipts/receipt_list_window.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
+#include "ui/common/db_edit.h"
 #include "ui/common/db_memo.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/main/main_window.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +283,36 @@ private slots:
         QVERIFY(script.texts().first().contains(QStringLiteral("recusado pelo teste")));
         QVERIFY(!c.f->ztRecibo->isActive());
         QVERIFY(!c.f->inTransaction());
+    }
+
+    // With the receipt list open on a date range that hides today, the
+    // receipt is issued and the dialog shows it; afterwards the list's table
+    // object is still open with its range.
+    void issueWhileListFiltered()
+    {
+        Club c;
+        const qint64 jan = c.due(1, 20, 20);
+        c.main->openWindow(QStringLiteral("TfmListaRecibo"), false);
+        auto *list = qobject_cast<TfmListaRecibo *>(c.main->windowInSlot(QStringLiteral("TfmListaRecibo")));
+        QVERIFY(list);
+        list->fromDate()->setDate(QDate(2020, 1, 1));
+        list->toDate()->setDate(QDate(2020, 12, 31));
+        list->filterByDate();
+        Dialogs dialogs;
+        QString shownId;
+        dialogs.onIssue = [&](TfmFichaRecibo &w) {
+            shownId = w.findChild<DBEdit *>(QStringLiteral("dbedtID"))->text();
+            return int(QDialog::Accepted);
+        };
+        prompt::Script script;
+        const ReceiptIssue result = ImprimirRecibo({jan});
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(int(result), int(ReceiptIssue::Issued));
+        QCOMPARE(shownId, c.receipt("id").toString());
+        QCOMPARE(c.receipts(), 1);
+        QVERIFY(c.f->ztRecibo->isActive());
+        QVERIFY(c.f->ztRecibo->filtered());
+        QCOMPARE(list->table()->rowCount(), 0);
     }
 
     // "Apagar" in the issue dialog: No keeps the receipt, Yes deletes it

@@ -255,11 +255,24 @@ private slots:
     }
 
     // "Novo" opens the form on a new row: without a member nothing is
-    // stored; with one the receipt is stored and a new row begins.
+    // stored; with one the receipt is stored and a new row begins. Also
+    // while the list keeps a date range the new receipt falls outside of.
+    void formSavesWithMember_data()
+    {
+        QTest::addColumn<bool>("dateRange");
+        QTest::newRow("every receipt") << false;
+        QTest::newRow("a date range") << true;
+    }
     void formSavesWithMember()
     {
+        QFETCH(bool, dateRange);
         Receipts r;
         TfmListaRecibo *list = r.list();
+        if (dateRange) {
+            list->fromDate()->setDate(QDate(2020, 1, 1));
+            list->toDate()->setDate(QDate(2020, 12, 31));
+            list->filterByDate();
+        }
         QStringList unnamed;
         prompt::Script script;
         r.steps << [&](QDialog &d) {
@@ -298,7 +311,7 @@ private slots:
         QCOMPARE(r.stored(id, "dia").toInt(), 15);
         // The new row begun after saving was dropped with the window.
         QCOMPARE(list->table()->state(), ds::DataSet::State::Browse);
-        QCOMPARE(list->table()->rowCount(), 1);
+        QCOMPARE(list->table()->rowCount(), dateRange ? 0 : 1);
     }
 
     // "Editar" then "Apagar" in the form: asked with number and date.
