@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,6 +364,7 @@ private slots:
         QString caption;
         QStringList unnamed;
         bool frozen = false;
+        QPageLayout pageAfterTurn;
         prompt::SetDialogRunner([&](QDialog &d) {
             caption = d.windowTitle();
             frozen = f->ztSocio->controlsDisabled();
@@ -369,6 +372,12 @@ private slots:
             unnamed = UnnamedControls(&d);
             if (auto *save = d.findChild<QAction *>("actSavePdf"))
                 save->trigger();
+            // Turning the page in the preview does not move the bands off it.
+            if (auto *preview = d.findChild<QPrintPreviewWidget *>()) {
+                preview->setLandscapeOrientation();
+                preview->updatePreview();
+                pageAfterTurn = static_cast<QPrintPreviewDialog &>(d).printer()->pageLayout();
+            }
             return int(QDialog::Rejected);
         });
         prompt::Script script;
@@ -382,6 +391,8 @@ private slots:
         const QString text = PdfText(dir.filePath("lista.pdf"));
         QVERIFY(text.contains("Bruno"));
         QVERIFY(QString(text).remove(' ').contains("1/1"));
+        QCOMPARE(pageAfterTurn.orientation(), QPageLayout::Portrait);
+        QCOMPARE(pageAfterTurn.pageSize().id(), QPageSize::A4);
     }
 
     // Saving from the preview: cancelling writes nothing and says nothing; a

@@ -57,7 +57,13 @@ void ShowPreview(Layout &layout, QWidget *parent)
     dialog.setObjectName(QStringLiteral("fmPreview"));
     dialog.setWindowTitle(layout.caption.isEmpty() ? layout.title : layout.caption);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&layout](QPrinter *target) { Render(layout, *target); });
+                     [&layout](QPrinter *target) {
+                         // The layout's bands are placed for its own page:
+                         // printing keeps that page whatever the set-up says.
+                         target->setFullPage(true);
+                         ApplyPageLayout(layout, *target);
+                         Render(layout, *target);
+                     });
     if (auto *toolbar = dialog.findChild<QToolBar *>()) {
         toolbar->addSeparator();
         QAction *save = toolbar->addAction(QStringLiteral("Guardar PDF"));
