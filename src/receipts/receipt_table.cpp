@@ -17,8 +17,10 @@ void setFormat(ds::DataSet &t, const char *name, const QString &display, const Q
 ds::DataSet &ReceiptTable()
 {
     ds::DataSet &t = *DM()->ztRecibo;
-    if (t.fields().isEmpty()) {
+    if (t.fields().isEmpty())
         DM()->DefineTableFields(&t, *FindTable(t.tableName()));
+    // Also when something else opened it first with the fields it read.
+    if (t.hasField(QStringLiteral("montante")) && t.field(QStringLiteral("montante")).displayFormat.isEmpty()) {
         const QString euro = QStringLiteral("0.00 €"), amount = QStringLiteral("0.00");
         setFormat(t, "montante", euro, amount);
         setFormat(t, "total_desconto", euro, amount);
