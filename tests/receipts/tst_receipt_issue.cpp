@@ -165,7 +165,9 @@ private slots:
                                      QStringLiteral("Numerário")}));
         QCOMPARE(unnamed, QStringList());
         QVERIFY(create->isEnabled());
-        QCOMPARE(dialogs.shown, QStringList{QStringLiteral("fmFichaRecibo")});
+        // The dialog once (the report's preview, once it prints, may follow).
+        QCOMPARE(dialogs.shown.value(0), QStringLiteral("fmFichaRecibo"));
+        QCOMPARE(dialogs.shown.count(QStringLiteral("fmFichaRecibo")), 1);
         QCOMPARE(withoutReportNotices(script.texts()), QStringList());
         QCOMPARE(c.receipts(), 1);
         QCOMPARE(c.receipt("montante").toDouble(), 35.5);
