@@ -2,22 +2,20 @@
 
 #include "data/data_module.h"
 #include "platform/busy_cursor.h"
-#include "platform/dataset/filter.h"
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_table.h"
 #include "receipts/receipt_text.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/common/list_tool_bar.h"
 #include "ui/common/message_radio.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
 #include "ui/common/window_services.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,78 +83,25 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&Recei
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setIconSize(QSize(16, 16));
-    bar->setMovable(false);
-    struct ToolDef {
-        int tag;
-        const char *name;
-        const char *hint;
-        int picture;
-    };
-    auto addTool = [this, bar](const ToolDef &def) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(def.name));
-        b->setProperty("tag", def.tag);
-        b->setIcon(QIcon(EditorPicture(def.picture)));
-        b->setToolTip(QString::fromUtf8(def.hint));
-        b->setAccessibleName(b->toolTip());
-        b->setAutoRaise(true);
-        b->setFixedSize(28, 26);
-        const int tag = def.tag;
-        connect(b, &QToolButton::clicked, this, [this, tag]() { runTool(tag); });
-        bar->addWidget(b);
-        tools_ << b;
-    };
-    const ToolDef tools[] = {{1, "btnInsert", "Novo", EditorInsert},
-                             {2, "btnDelete", "Apagar", EditorDelete},
-                             {3, "btnEdit", "Editar", EditorEdit},
-                             {4, "btnPrint", "Relatório de Impressão", EditorPrint}};
-    for (const ToolDef &def : tools)
-        addTool(def);
-    bar->addSeparator();
+    bar_ = new ListToolBar(QStringLiteral("Relatório de Impressão"), this);
+    connect(bar_, &ListToolBar::toolClicked, this, &TfmListaRecibo::runTool);
 
-    auto textButton = [this, bar](const QString &name, const QString &caption) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(name);
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        return b;
-    };
-    btnActivar_ = textButton(QStringLiteral("btnActivar"), QStringLiteral("Activar Registo"));
+    btnActivar_ = new QToolButton(bar_);
+    btnActivar_->setObjectName(QStringLiteral("btnActivar"));
+    btnActivar_->setText(QStringLiteral("Activar Registo"));
+    btnActivar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnActivar_->setAutoRaise(true);
     btnActivar_->setEnabled(false);
+    bar_->addWidget(btnActivar_);
     connect(btnActivar_, &QToolButton::clicked, this, &TfmListaRecibo::activate);
-    bar->addSeparator();
+    bar_->addSeparator();
 
-    cbxSearchOptions_ = new QComboBox(bar);
-    cbxSearchOptions_->setObjectName(QStringLiteral("cbxSearchOptions"));
-    cbxSearchOptions_->setAccessibleName(QStringLiteral("Procurar por"));
-    cbxSearchOptions_->setToolTip(QStringLiteral("Procurar por"));
-    const std::pair<const char *, const char *> options[] = {{"Código", "id"},
-                                                             {"Nome de Sócio", "nome_socio"},
-                                                             {"Montante", "montante"},
-                                                             {"Total Desconto", "total_desconto"},
-                                                             {"Total", "total_total"}};
-    for (const auto &[caption, field] : options)
-        cbxSearchOptions_->addItem(QString::fromUtf8(caption), QString::fromLatin1(field));
-    cbxSearchOptions_->setCurrentIndex(0);
-    cbxSearchOptions_->setMinimumWidth(130);
-    bar->addWidget(cbxSearchOptions_);
-    bar->addSeparator();
-
-    edtSearchValue_ = new QLineEdit(bar);
-    edtSearchValue_->setObjectName(QStringLiteral("edtSearchValue"));
-    edtSearchValue_->setAccessibleName(QStringLiteral("Texto a procurar"));
-    edtSearchValue_->setToolTip(QStringLiteral("Texto a procurar"));
-    edtSearchValue_->setFixedWidth(200);
-    connect(edtSearchValue_, &QLineEdit::returnPressed, this, [this]() { runTool(5); });
-    bar->addWidget(edtSearchValue_);
-    bar->addSeparator();
-    addTool({5, "btnSearch", "Procurar", EditorSearch});
-    layout->addWidget(bar);
+    bar_->addSearch({{QStringLiteral("Código"), QStringLiteral("id")},
+                     {QStringLiteral("Nome de Sócio"), QStringLiteral("nome_socio")},
+                     {QStringLiteral("Montante"), QStringLiteral("montante")},
+                     {QStringLiteral("Total Desconto"), QStringLiteral("total_desconto")},
+                     {QStringLiteral("Total"), QStringLiteral("total_total")}});
+    layout->addWidget(bar_);
 
     // The issue-date range on a row of its own, so both rows fit a narrow
     // tab page.
@@ -201,14 +146,6 @@ TfmListaRecibo::~TfmListaRecibo()
     table_->close();
 }
 
-QToolButton *TfmListaRecibo::toolButton(int tag) const
-{
-    for (QToolButton *b : tools_)
-        if (b->property("tag").toInt() == tag)
-            return b;
-    return nullptr;
-}
-
 void TfmListaRecibo::runTool(int tag)
 {
     const QString form = QStringLiteral("TfmFormularioRecibo");
@@ -247,21 +184,7 @@ void TfmListaRecibo::filterByDate()
     table_->setFiltered(true);
 }
 
-void TfmListaRecibo::search()
-{
-    const QString field = cbxSearchOptions_->currentData().toString();
-    if (field.isEmpty() || !table_->isActive())
-        return;
-    BusyCursor busy;
-    table_->setFiltered(false);
-    table_->setFilter(QString());
-    const QString text = edtSearchValue_->text().trimmed();
-    edtSearchValue_->setText(text);
-    if (!text.isEmpty()) {
-        table_->setFilter(ds::LikePrefixFilter(field, text));
-        table_->setFiltered(true);
-    }
-}
+void TfmListaRecibo::search() { bar_->applySearch(*table_); }
 
 void TfmListaRecibo::deleteOrDeactivate()
 {

@@ -4,7 +4,8 @@
 // or by a search, with new, edit, delete or deactivate, reactivate and
 // print. A tab page of the main window; it opens ztRecibo while it lives
 // and closes it, its filter removed, when it goes.
-#include <QList>
+#include "ui/common/list_tool_bar.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -26,9 +27,9 @@ public:
     DataGrid *grid() const { return grid_; }
     QDateEdit *fromDate() const { return dtpDe_; }
     QDateEdit *toDate() const { return dtpAte_; }
-    QComboBox *searchOptions() const { return cbxSearchOptions_; }
-    QLineEdit *searchEdit() const { return edtSearchValue_; }
-    QToolButton *toolButton(int tag) const;
+    QComboBox *searchOptions() const { return bar_->searchOptions(); }
+    QLineEdit *searchEdit() const { return bar_->searchEdit(); }
+    QToolButton *toolButton(int tag) const { return bar_->toolButton(tag); }
     QToolButton *activateButton() const { return btnActivar_; }
     QToolButton *filterButton() const { return btnFiltrar_; }
 
@@ -51,12 +52,10 @@ private:
     void rowChanged();
 
     ds::DataSet *table_;
-    QList<QToolButton *> tools_;
+    ListToolBar *bar_;
     QToolButton *btnActivar_;
     QDateEdit *dtpDe_;
     QDateEdit *dtpAte_;
     QToolButton *btnFiltrar_;
-    QComboBox *cbxSearchOptions_;
-    QLineEdit *edtSearchValue_;
     DataGrid *grid_;
 };

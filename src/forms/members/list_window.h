@@ -15,10 +15,9 @@
 
 #include <functional>
 
+#include "ui/common/list_tool_bar.h"
+
 class DataGrid;
-class QComboBox;
-class QLineEdit;
-class QToolButton;
 
 struct ListColumn {
     const char *field;
@@ -54,9 +53,9 @@ public:
 
     ds::DataSet *table() const { return table_; }
     DataGrid *grid() const { return grid_; }
-    QComboBox *searchOptions() const { return cbxSearchOptions_; }
-    QLineEdit *searchEdit() const { return edtSearchValue_; }
-    QToolButton *toolButton(int tag) const;
+    QComboBox *searchOptions() const { return bar_->searchOptions(); }
+    QLineEdit *searchEdit() const { return bar_->searchEdit(); }
+    QToolButton *toolButton(int tag) const { return bar_->toolButton(tag); }
 
     // The tool buttons by tag: 1 new, 2 delete, 3 edit, 4 print, 5 search.
     void runTool(int tag);
@@ -72,9 +71,7 @@ private:
 
     ListDescription description_;
     ds::DataSet *table_;
-    QList<QToolButton *> tools_;
-    QComboBox *cbxSearchOptions_;
-    QLineEdit *edtSearchValue_;
+    ListToolBar *bar_;
     DataGrid *grid_;
 };
 

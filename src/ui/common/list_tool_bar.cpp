@@ -1,0 +1,85 @@
+#include "ui/common/list_tool_bar.h"
+
+#include "platform/busy_cursor.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/filter.h"
+#include "ui/common/pictures.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+ListToolBar::ListToolBar(const QString &printHint, QWidget *parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("ToolBar1"));
+    setIconSize(QSize(16, 16));
+    setMovable(false);
+    addTool(1, "btnInsert", QStringLiteral("Novo"), EditorInsert);
+    addTool(2, "btnDelete", QStringLiteral("Apagar"), EditorDelete);
+    addTool(3, "btnEdit", QStringLiteral("Editar"), EditorEdit);
+    addTool(4, "btnPrint", printHint, EditorPrint);
+    addSeparator();
+}
+
+void ListToolBar::addTool(int tag, const char *name, const QString &hint, int picture)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("tag", tag);
+    b->setIcon(QIcon(EditorPicture(picture)));
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setAutoRaise(true);
+    b->setFixedSize(28, 26);
+    connect(b, &QToolButton::clicked, this, [this, tag]() { emit toolClicked(tag); });
+    addWidget(b);
+    tools_ << b;
+}
+
+void ListToolBar::addSearch(const QList<QPair<QString, QString>> &options)
+{
+    cbxSearchOptions_ = new QComboBox(this);
+    cbxSearchOptions_->setObjectName(QStringLiteral("cbxSearchOptions"));
+    cbxSearchOptions_->setAccessibleName(QStringLiteral("Procurar por"));
+    cbxSearchOptions_->setToolTip(QStringLiteral("Procurar por"));
+    for (const auto &[caption, field] : options)
+        cbxSearchOptions_->addItem(caption, field);
+    cbxSearchOptions_->setCurrentIndex(0);
+    cbxSearchOptions_->setMinimumWidth(140);
+    addWidget(cbxSearchOptions_);
+    addSeparator();
+
+    edtSearchValue_ = new QLineEdit(this);
+    edtSearchValue_->setObjectName(QStringLiteral("edtSearchValue"));
+    edtSearchValue_->setAccessibleName(QStringLiteral("Texto a procurar"));
+    edtSearchValue_->setToolTip(QStringLiteral("Texto a procurar"));
+    edtSearchValue_->setFixedWidth(210);
+    connect(edtSearchValue_, &QLineEdit::returnPressed, this, [this]() { emit toolClicked(5); });
+    addWidget(edtSearchValue_);
+    addSeparator();
+    addTool(5, "btnSearch", QStringLiteral("Procurar"), EditorSearch);
+}
+
+QToolButton *ListToolBar::toolButton(int tag) const
+{
+    for (QToolButton *b : tools_)
+        if (b->property("tag").toInt() == tag)
+            return b;
+    return nullptr;
+}
+
+void ListToolBar::applySearch(ds::DataSet &table)
+{
+    const QString field = cbxSearchOptions_ ? cbxSearchOptions_->currentData().toString() : QString();
+    if (field.isEmpty() || !table.isActive())
+        return;
+    BusyCursor busy;
+    table.setFiltered(false);
+    table.setFilter(QString());
+    const QString text = edtSearchValue_->text().trimmed();
+    edtSearchValue_->setText(text);
+    if (!text.isEmpty()) {
+        table.setFilter(ds::LikePrefixFilter(field, text));
+        table.setFiltered(true);
+    }
+}

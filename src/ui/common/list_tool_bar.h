@@ -1,0 +1,44 @@
+#pragma once
+// The tool bar of the list windows: the picture buttons "Novo", "Apagar",
+// "Editar" and print (tags 1 to 4), then whatever the window adds, then the
+// search options, the search box and "Procurar" (tag 5). Enter in the box
+// is "Procurar". A search filters the table object on the chosen option's
+// column by the typed text as a prefix, matched literally whatever it
+// holds; an empty box removes the filter.
+#include <QList>
+#include <QPair>
+#include <QToolBar>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+namespace ds {
+class DataSet;
+}
+
+class ListToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    // The picture buttons, the print button with its hint.
+    ListToolBar(const QString &printHint, QWidget *parent);
+
+    // The search part: options as (caption, field), the first selected.
+    void addSearch(const QList<QPair<QString, QString>> &options);
+
+    QToolButton *toolButton(int tag) const;
+    QComboBox *searchOptions() const { return cbxSearchOptions_; }
+    QLineEdit *searchEdit() const { return edtSearchValue_; }
+
+    // Trims the box (writing it back) and sets or clears the filter.
+    void applySearch(ds::DataSet &table);
+
+signals:
+    void toolClicked(int tag);
+
+private:
+    void addTool(int tag, const char *name, const QString &hint, int picture);
+
+    QList<QToolButton *> tools_;
+    QComboBox *cbxSearchOptions_ = nullptr;
+    QLineEdit *edtSearchValue_ = nullptr;
+};
