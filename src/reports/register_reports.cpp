@@ -1,7 +1,11 @@
 #include "reports/register_reports.h"
 
 #include "data/data_module.h"
+#include "receipts/receipt_table.h"
 #include "reports/layout_report.h"
+#include "reports/payment_board_reports.h"
+#include "reports/payment_board_window.h"
+#include "reports/receipt_report.h"
 #include "reports/report_builders.h"
 #include "ui/common/window_registry.h"
 
@@ -28,4 +32,10 @@ void RegisterReports()
     Register("TfmQRFichaSocio", reports::MemberSheet);
     Register("TfmQRListaSociosModalidades", reports::ActivityMembersList);
     Register("TfmQRFichaEmail", reports::EmailSheet);
+    Register("TfmQRQuadroPagamentoQuotas", reports::MonthlyPaymentBoard, [] { return DM()->RxQuadroContas; });
+    Register("TfmQRQuadroPagamentoQuotasAnual", reports::AnnualPaymentBoard, [] { return DM()->RxQuadroContas; });
+    Register("TfmQRQuadroPagamentoQuotasSimples", reports::BlankPaymentBoard, [] { return DM()->ztModalidade_Socio; });
+    RegisterWindowClass(QStringLiteral("TfmFichaConfigQuadroQuotas"),
+                        [](QWidget *p) { return new TfmFichaConfigQuadroQuotas(p); });
+    Register("TfmQRFichaRecibo", reports::ReceiptSheet, [] { return &ReceiptTable(); });
 }

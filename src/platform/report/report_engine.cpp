@@ -149,9 +149,11 @@ private:
         p.rect = e.rect.translated(origin);
         p.font = e.font;
         p.align = e.align;
+        p.textColor = e.textColor;
         p.fill = e.fill;
         p.frame = e.frame;
         p.penMm = e.penMm;
+        p.penStyle = e.penStyle;
         switch (e.kind) {
         case ElementKind::Label:
             p.text = e.text;

@@ -16,9 +16,11 @@ struct PlacedElement {
     QString text;
     Font font;
     Qt::Alignment align;
+    QColor textColor; // invalid = black
     QColor fill;
     bool frame = false;
     double penMm = 0.2;
+    Qt::PenStyle penStyle = Qt::SolidLine;
     QImage image;
 };
 

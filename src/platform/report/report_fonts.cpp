@@ -16,6 +16,7 @@ const QHash<QString, QStringList> &Substitutes()
         {QStringLiteral("arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")}},
         {QStringLiteral("helvetica"), {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")}},
         {QStringLiteral("ms sans serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")}},
+        {QStringLiteral("microsoft sans serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")}},
         {QStringLiteral("times new roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman")}},
         {QStringLiteral("courier new"), {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS")}},
         {QStringLiteral("verdana"), {QStringLiteral("DejaVu Sans")}},

@@ -45,9 +45,11 @@ struct Element {
     std::function<QString(int row)> compute; // Field/RichText text from a function
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor textColor;    // texts: invalid = black
     QColor fill;         // Rectangle: invalid = no fill
     bool frame = false;  // Rectangle: a thin black frame
     double penMm = 0.2;  // Rectangle frame / Line width
+    Qt::PenStyle penStyle = Qt::SolidLine; // Line: solid, dotted, dashed
     QImage image;        // Image
 };
 

@@ -21,7 +21,7 @@ QRectF ToDevice(const QRectF &mm, double scale)
 void PaintText(QPainter &painter, const PlacedElement &item, const QRectF &rect)
 {
     painter.setFont(ToQFont(item.font));
-    painter.setPen(Qt::black);
+    painter.setPen(item.textColor.isValid() ? item.textColor : QColor(Qt::black));
     painter.drawText(rect, int(item.align) | Qt::TextSingleLine, item.text);
 }
 
@@ -37,7 +37,7 @@ void PaintRichText(QPainter &painter, const PlacedElement &item, const QRectF &r
     painter.translate(rect.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(0, 0, rect.width(), rect.height());
-    context.palette.setColor(QPalette::Text, Qt::black);
+    context.palette.setColor(QPalette::Text, item.textColor.isValid() ? item.textColor : QColor(Qt::black));
     document.documentLayout()->draw(&painter, context);
     painter.restore();
 }
@@ -94,7 +94,7 @@ void PaintPage(QPainter &painter, const Page &page)
             break;
         }
         case ElementKind::Line:
-            painter.setPen(QPen(Qt::black, item.penMm * scale));
+            painter.setPen(QPen(QBrush(Qt::black), item.penMm * scale, item.penStyle));
             painter.drawLine(rect.topLeft(), rect.bottomRight());
             break;
         }
