@@ -19,9 +19,13 @@
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
+#include "platform/report/report_preview.h"
+#include "receipts/receipt_issue.h"
+#include "reports/layout_report.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/message_radio.h"
+#include "ui/common/window_registry.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -31,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -339,6 +345,109 @@ void duesWindows(TDMDB &dm, TfmMain &main)
     main.closeActivePage();
 }
 
+// The process's peak and current resident memory in kB (VmHWM, VmRSS).
+struct Memory {
+    long peak = -1, current = -1;
+};
+
+Memory ReadMemory()
+{
+    Memory m;
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == "VmHWM:")
+            m.peak = parts[1].toLong();
+        else if (parts.size() >= 2 && parts[0] == "VmRSS:")
+            m.current = parts[1].toLong();
+    }
+    return m;
+}
+
+void reportMemory(const QString &when, const Memory &m)
+{
+    std::printf("    memory %-44s peak %7ld kB   current %7ld kB\n", qPrintable(when), m.peak, m.current);
+}
+
+// Every member sheet (TfmQRFichaSocio given all members, as "Ficha de Sócio
+// (Lista)" prints it) counted for "n / N" and written to one PDF through the
+// preview's "Guardar PDF" function: members 1 to 5,000 at every size. The
+// peak is reset first where the system allows it, so "peak after" is the
+// rendering's own.
+void memberSheetsPdf(TDMDB &dm, const QString &folder)
+{
+    ds::DataSet &members = *dm.ztSocio;
+    members.setFilter("id <= 5000"); // also replaces a filter a list left behind
+    members.setFiltered(true);
+    const int sheets = members.rowCount();
+    std::unique_ptr<ReportWindow> created(CreateReportOfClass("TfmQRFichaSocio", nullptr));
+    auto *sheet = qobject_cast<LayoutReport *>(created.get());
+    if (!sheet)
+        return;
+    sheet->setData(&members);
+    const QString path = folder + "/fichas.pdf";
+    prompt::SetSaveFileChooser([&path](const FileChoice &) { return path; });
+    reportMemory("before the member sheets", ReadMemory());
+    bool peakReset = false;
+    {
+        QFile reset("/proc/self/clear_refs");
+        peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    }
+    if (peakReset)
+        reportMemory("peak reset to the current", ReadMemory());
+    int pages = 0;
+    const qint64 count = timed([&] { pages = sheet->preparePages(); });
+    sheet->setPageCountText(" / " + QString::number(pages));
+    QString written;
+    const qint64 pdf = timed([&] { written = report::SaveAsPdf(sheet->layout()); });
+    reportMemory("after the member sheets", ReadMemory());
+    prompt::SetSaveFileChooser({});
+    report(QString("%1 member sheets: page count (%2 pages)").arg(sheets).arg(pages), count);
+    report(QString("%1 member sheets written to one PDF (%2 MB)")
+               .arg(sheets)
+               .arg(QFileInfo(written).size() / 1048576.0, 0, 'f', 1),
+           pdf);
+    if (written.isEmpty())
+        std::fprintf(stderr, "the member sheets' PDF was not written\n");
+    members.setFilter(QString());
+    members.setFiltered(false);
+}
+
+// One receipt issued end to end for one paid due of member 7 (the stored
+// receipt, its text, the issue dialog closed at once), against the plain
+// INSERT and UPDATE of recibo_header the issue makes, in one transaction.
+void receiptIssue(TDMDB &dm)
+{
+    dm.ztModalidade->locate("nome", "MODALIDADE GERAL");
+    dm.ztModalidade_Socio->locate("id_socio", 7);
+    ds::DataSet &dues = *dm.ztQuotasSocios;
+    for (dues.first(); !dues.eof() && dues.value("enabled").toInt() != 1; dues.next()) {
+    }
+    const qint64 due = dues.value("id").toLongLong();
+    prompt::SetDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
+    ReceiptIssue result = ReceiptIssue::Failed;
+    const qint64 issue = timed([&] { result = ImprimirRecibo({due}); });
+    prompt::SetDialogRunner({});
+    if (result != ReceiptIssue::Issued)
+        std::fprintf(stderr, "the receipt was not issued (%d)\n", int(result));
+    const QString text = QString("Recebemos de V.Ex.a: SÓCIO NÚMERO 7, NIF \r\nA importância de: Dez Euros (10,00 €)")
+                             .repeated(4);
+    const qint64 raw = timed([&] {
+        ds::Connection &db = dm._db;
+        db.exec("START TRANSACTION");
+        db.exec("INSERT INTO recibo_header (id_assoc, id_socio, nome_socio, data_emisao, montante, total_desconto, "
+                "total_total, montante_extenso, ano, mes, dia, enabled) VALUES (1, 7, 'Sócio número 7', CURDATE(), "
+                "0, 0, 0, '', YEAR(CURDATE()), MONTH(CURDATE()), DAY(CURDATE()), 0)");
+        db.exec("UPDATE recibo_header SET montante=?, total_desconto=?, total_total=?, montante_extenso=? "
+                "WHERE id=LAST_INSERT_ID()",
+                {10.0, 0.0, 10.0, text});
+        db.exec("COMMIT");
+    });
+    report("one receipt issued (ImprimirRecibo, dialog closed)", issue, raw);
+}
+
 void runSize(int members)
 {
     std::printf("%d members, %d dues\n", members, members * 48);
@@ -421,6 +530,8 @@ void runSize(int members)
     memberRegister(*dm, *main, members);
     duesWindows(*dm, *main);
     duesCreation(*dm, members);
+    receiptIssue(*dm);
+    memberSheetsPdf(*dm, dir.path());
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
