@@ -94,15 +94,6 @@ struct Dialogs {
     ~Dialogs() { prompt::SetDialogRunner({}); }
 };
 
-QStringList withoutReportNotices(const QStringList &texts)
-{
-    QStringList out;
-    for (const QString &t : texts)
-        if (!t.startsWith(QStringLiteral("Este relatório ainda não está disponível")))
-            out << t;
-    return out;
-}
-
 } // namespace
 
 class TestReceiptIssue : public QObject {
@@ -165,10 +156,10 @@ private slots:
                                      QStringLiteral("Numerário")}));
         QCOMPARE(unnamed, QStringList());
         QVERIFY(create->isEnabled());
-        // The dialog once (the report's preview, once it prints, may follow).
-        QCOMPARE(dialogs.shown.value(0), QStringLiteral("fmFichaRecibo"));
-        QCOMPARE(dialogs.shown.count(QStringLiteral("fmFichaRecibo")), 1);
-        QCOMPARE(withoutReportNotices(script.texts()), QStringList());
+        // The dialog once, and the receipt's preview after each "Imprimir".
+        QCOMPARE(dialogs.shown, (QStringList{QStringLiteral("fmFichaRecibo"), QStringLiteral("fmPreview"),
+                                             QStringLiteral("fmPreview")}));
+        QCOMPARE(script.texts(), QStringList());
         QCOMPARE(c.receipts(), 1);
         QCOMPARE(c.receipt("montante").toDouble(), 35.5);
         QCOMPARE(c.receipt("total_total").toDouble(), 35.5);
