@@ -10,6 +10,7 @@
 #include "platform/report/report_engine.h"
 #include "platform/report/report_painter.h"
 #include "receipts/receipt_issue_window.h"
+#include "receipts/receipt_list_window.h"
 #include "receipts/receipt_table.h"
 #include "reports/layout_report.h"
 #include "reports/receipt_report.h"
@@ -90,13 +91,13 @@ struct ReceiptFixture {
     }
     ~ReceiptFixture() { f->ztRecibo->close(); }
 
-    void addReceipt(const QString &text = StoredText)
+    void addReceipt(const QString &text = StoredText, const QString &name = QStringLiteral("João Conceição"))
     {
-        const qint64 member = f.addMember(QStringLiteral("João Conceição"));
+        const qint64 member = f.addMember(name);
         ds::DataSet &r = ReceiptTable();
         r.append();
         r.setValue(QStringLiteral("id_socio"), member);
-        r.setValue(QStringLiteral("nome_socio"), QStringLiteral("João Conceição"));
+        r.setValue(QStringLiteral("nome_socio"), name);
         r.setValue(QStringLiteral("data_emisao"), QDate(2026, 3, 14));
         r.setValue(QStringLiteral("montante"), 35.5);
         r.setValue(QStringLiteral("total_desconto"), 0.0);
@@ -292,6 +293,43 @@ private slots:
             QVERIFY2(flat.count(line.simplified()) == 2, qPrintable(line + QStringLiteral("\n") + text));
         QCOMPARE(flat.count(QStringLiteral("DUPLICADO")), 1);
         QVERIFY2(NumberBoxesShow(text, r.receipt), qPrintable(text));
+    }
+
+    // "Relatório de Impressão" in the receipt list prints the receipt on
+    // the current row, not the first one nor both.
+    void listPrintsCurrentReceipt()
+    {
+        ReceiptFixture r;
+        r.addReceipt(QStringLiteral("Recebemos de V.Ex.a: ANA FARIA, NIF 111\r\nTotal Pago: 10,00 €"),
+                     QStringLiteral("Ana Faria"));
+        r.addReceipt(QStringLiteral("Recebemos de V.Ex.a: RUI LOPES, NIF 222\r\nTotal Pago: 20,00 €"),
+                     QStringLiteral("Rui Lopes"));
+        const qint64 rui = r.receipt;
+        r.f->ztRecibo->close();
+        TfmMain main(r.f.dm());
+        main.openWindow(QStringLiteral("TfmListaRecibo"), false);
+        auto *list = qobject_cast<TfmListaRecibo *>(main.windowInSlot(QStringLiteral("TfmListaRecibo")));
+        QVERIFY(list);
+        QVERIFY(list->table()->locate(QStringLiteral("id"), rui));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("recibo.pdf"));
+        prompt::SetSaveFileChooser([&](const FileChoice &) { return path; });
+        QString caption;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            caption = d.windowTitle();
+            if (auto *save = d.findChild<QAction *>(QStringLiteral("actSavePdf")))
+                save->trigger();
+            return int(QDialog::Rejected);
+        });
+        prompt::Script script;
+        list->runTool(4);
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(caption, QStringLiteral("Ficha de Impressão - Recibo"));
+        const QString text = PdfText(path).simplified();
+        QCOMPARE(text.count(QStringLiteral("RUI LOPES, NIF 222")), 2);
+        QCOMPARE(text.count(QStringLiteral("Total Pago: 20,00 €")), 2);
+        QVERIFY(!text.contains(QStringLiteral("ANA FARIA")));
+        QVERIFY(NumberBoxesShow(PdfText(path), rui));
     }
 
     // "Criar Recibo" on the dues board: the issue dialog, "Imprimir", and
