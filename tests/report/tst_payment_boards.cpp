@@ -270,7 +270,6 @@ private slots:
         window.show();
         const QStringList unnamed = UnnamedControls(&window);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
-        window.grab().save("/tmp/pb/setup.png");
     }
 
     void noYearDisablesPrint()
@@ -331,7 +330,6 @@ private slots:
         }
         QVERIFY(flat.contains("Clube Naval"));
         QVERIFY(QString(text).remove(' ').contains("1/1"));
-        QProcess::execute("pdftoppm", {"-png", "-r", "150", path, QString("/tmp/pb/") + (monthly ? "mensal" : "anual")});
     }
 
     // The blank board from the main window's tree, after an activity search.
@@ -350,7 +348,35 @@ private slots:
         main.printReport("TfmQRQuadroPagamentoQuotasSimples", f->ztModalidade, nullptr);
         const QString text = PdfText(path);
         QVERIFY2(text.contains("Carla") && text.contains("SÓCIO NOME"), qPrintable(text));
-        QProcess::execute("pdftoppm", {"-png", "-r", "60", path, "/tmp/pb/simples"});
+    }
+
+    // The main window's tree opens the set-up window modally; from it the
+    // monthly board of the chosen activity reaches the preview.
+    void treeOpensSetupWindow()
+    {
+        ModuleFixture f;
+        MakeClub(f);
+        f->ztModalidade->first();
+        TfmMain main(f.dm());
+        QStringList shown;
+        QString boardFirstName;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            shown << d.windowTitle();
+            if (auto *setup = qobject_cast<TfmFichaConfigQuadroQuotas *>(&d)) {
+                setup->activityList()->setCurrentIndex(setup->activityList()->findText("Natação"));
+                setup->monthlyOption()->setChecked(true);
+                QTest::mouseClick(setup->button("btnPrint"), Qt::LeftButton);
+                return int(QDialog::Rejected);
+            }
+            boardFirstName = DM()->RxQuadroContas->value(0, "socio_nome").toString();
+            return int(QDialog::Rejected);
+        });
+        prompt::Script script;
+        main.runTreeItem(207);
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(shown, QStringList({"Ficha de Configuração  Quadro de Quotas",
+                                     "Ficha de Impressão - Quadro de Pagamento de Quotas"}));
+        QCOMPARE(boardFirstName, "Ana");
     }
 
     void closeButton()
