@@ -5,6 +5,8 @@
 #include "reports/payment_board_data.h"
 #include "reports/report_bands.h"
 
+#include <iterator>
+
 namespace reports {
 
 using report::Band;
@@ -47,15 +49,23 @@ Element Field(const QRectF &rect, const QString &field, const Font &font, Qt::Al
     return e;
 }
 
-Element Box(const QRectF &rect, const QColor &fill, const QColor &border = QColor())
+Element Box(const QRectF &rect, const QColor &fill)
 {
     Element e;
     e.kind = ElementKind::Rectangle;
     e.rect = rect;
     e.fill = fill;
-    e.frame = border.isValid();
-    e.penMm = 0.15;
     return e;
+}
+
+// A cell framed in the border's colour.
+Element &AddCell(Band &band, const QRectF &rect, const QColor &fill, const QColor &border)
+{
+    Element e = Box(rect, fill);
+    e.frame = true;
+    e.penMm = 0.15;
+    e.lineColor = border;
+    return band.add(e);
 }
 
 Element Rule(const QPointF &from, const QPointF &to, double pen = 0.15)
@@ -172,25 +182,27 @@ report::Layout AnnualPaymentBoard(ds::DataSet *)
     title.add(YearField(QRectF(139.2, 3.7, 20.0, 6.6), Arial(14)));
     const double top = 10.6, height = 5.2;
     const QColor shade(0xE6, 0xE6, 0xE6), light(0xF8, 0xF8, 0xF8), border(0x64, 0x64, 0x64);
-    title.add(Box(QRectF(0, top, PortraitWidth, height), shade, border));
-    title.add(Box(QRectF(0, top, 7.4, height), light, border));
+    AddCell(title, QRectF(0, top, PortraitWidth, height), shade, border);
+    AddCell(title, QRectF(0, top, 7.4, height), light, border);
     const Font bold = Arial(9, true);
     title.add(Label(QRectF(8.7, top, 15.9, height), QStringLiteral("Quota €"), bold));
     title.add(Label(QRectF(27.5, top, 18.0, height), QStringLiteral("Pag. Data"), bold));
     title.add(Label(QRectF(47.6, top, 72.5, height), QStringLiteral("SÓCIO NOME"), bold));
-    for (double x : {26.2, 46.8, 120.7})
-        title.add(Rule(QPointF(x, top), QPointF(x, top + height)));
+    for (double x : {26.2, 46.8, 120.7}) {
+        Element rule = Rule(QPointF(x, top), QPointF(x, top + height));
+        rule.lineColor = border;
+        title.add(rule);
+    }
 
     Band &detail = layout.add(BandKind::Detail, 6.3);
     detail.data = DM()->RxQuadroContas;
     const double h = detail.height;
-    detail.add(Box(QRectF(0, 0, 7.4, h), light, border));
-    detail.add(Box(QRectF(7.4, 0, 26.2 - 7.4, h), QColor(Qt::white), border));
-    detail.add(Box(QRectF(26.2, 0, 46.8 - 26.2, h), QColor(Qt::white), border));
-    detail.add(Box(QRectF(46.8, 0, 120.7 - 46.8, h), QColor(Qt::white), border));
-    detail.add(Box(QRectF(120.7, 0, PortraitWidth - 120.7, h), QColor(Qt::white), border));
-    Element &tick = detail.add(Box(QRectF(1.3, 1.1, 4.8, 4.8), QColor(Qt::white), border));
-    tick.name = QStringLiteral("visto");
+    // Side by side cells: the tick box's, the amount's, the payment date's,
+    // the name's and an empty one to the right edge.
+    const double edges[] = {0, 7.4, 26.2, 46.8, 120.7, PortraitWidth};
+    for (int i = 0; i + 1 < int(std::size(edges)); ++i)
+        AddCell(detail, QRectF(edges[i], 0, edges[i + 1] - edges[i], h), i == 0 ? light : QColor(Qt::white), border);
+    AddCell(detail, QRectF(1.3, 1.1, 4.8, 4.8), QColor(Qt::white), border).name = QStringLiteral("visto");
     detail.add(Field(QRectF(8.2, 0, 17.2, h), QStringLiteral("JAN_divida"), Arial(8), Qt::AlignRight | Qt::AlignVCenter));
     detail.add(Field(QRectF(47.6, 0, 72.5, h), QStringLiteral("socio_nome"), Arial(8), Qt::AlignLeft | Qt::AlignVCenter));
 

@@ -88,7 +88,8 @@ void TfmFichaConfigQuadroQuotas::fillYears()
     try {
         QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT ano FROM quotas_socios GROUP BY ano ORDER BY ano DESC"));
         while (q.next())
-            cbxAnos_->addItem(q.value(0).toString(), q.value(0));
+            if (!q.value(0).isNull()) // a due without a year belongs to no board
+                cbxAnos_->addItem(q.value(0).toString(), q.value(0));
     } catch (const ds::DbError &) {
         cbxAnos_->clear();
     }
@@ -137,9 +138,12 @@ void TfmFichaConfigQuadroQuotas::printBoard()
                           mbOK);
         return;
     }
+    // The board's rows are kept only while it is shown.
+    struct CloseBoard {
+        ~CloseBoard() { DM()->RxQuadroContas->close(); }
+    } closeBoard;
     PrintReport(kind == PaymentBoardKind::Annual ? QStringLiteral("TfmQRQuadroPagamentoQuotasAnual")
                                                   : QStringLiteral("TfmQRQuadroPagamentoQuotas"));
-    DM()->RxQuadroContas->close();
 }
 
 void TfmFichaConfigQuadroQuotas::buttonClicked(const QString &name)

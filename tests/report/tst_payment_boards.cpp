@@ -211,6 +211,8 @@ private slots:
         const Page page = report::AllPages(layout).first();
         QCOMPARE(page.named("socio_nome").size(), 4);
         QCOMPARE(page.named("visto").size(), 4); // a tick box per member
+        QCOMPARE(page.named("visto").first()->lineColor, QColor(0x64, 0x64, 0x64));
+        QCOMPARE(page.named("visto").first()->rect, QRectF(10 + 1.3, page.named("visto").first()->rect.top(), 4.8, 4.8));
         const QStringList texts = page.texts();
         for (const char *t : {"Quota €", "Pag. Data", "SÓCIO NOME", "120,00 €", "Ana", "Duarte"})
             QVERIFY2(texts.contains(QString::fromUtf8(t)), t);

@@ -154,6 +154,7 @@ private:
         p.frame = e.frame;
         p.penMm = e.penMm;
         p.penStyle = e.penStyle;
+        p.lineColor = e.lineColor;
         switch (e.kind) {
         case ElementKind::Label:
             p.text = e.text;

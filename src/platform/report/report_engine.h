@@ -21,6 +21,7 @@ struct PlacedElement {
     bool frame = false;
     double penMm = 0.2;
     Qt::PenStyle penStyle = Qt::SolidLine;
+    QColor lineColor; // invalid = black
     QImage image;
 };
 

@@ -50,6 +50,7 @@ struct Element {
     bool frame = false;  // Rectangle: a thin black frame
     double penMm = 0.2;  // Rectangle frame / Line width
     Qt::PenStyle penStyle = Qt::SolidLine; // Line: solid, dotted, dashed
+    QColor lineColor;    // Rectangle frame / Line: invalid = black
     QImage image;        // Image
 };
 

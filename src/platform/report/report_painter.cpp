@@ -18,6 +18,8 @@ QRectF ToDevice(const QRectF &mm, double scale)
     return QRectF(mm.x() * scale, mm.y() * scale, mm.width() * scale, mm.height() * scale);
 }
 
+QColor LineColor(const PlacedElement &item) { return item.lineColor.isValid() ? item.lineColor : QColor(Qt::black); }
+
 void PaintText(QPainter &painter, const PlacedElement &item, const QRectF &rect)
 {
     painter.setFont(ToQFont(item.font));
@@ -87,14 +89,14 @@ void PaintPage(QPainter &painter, const Page &page)
             if (item.fill.isValid())
                 painter.fillRect(rect, item.fill);
             if (item.frame) {
-                painter.setPen(QPen(Qt::black, item.penMm * scale));
+                painter.setPen(QPen(LineColor(item), item.penMm * scale));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(rect);
             }
             break;
         }
         case ElementKind::Line:
-            painter.setPen(QPen(QBrush(Qt::black), item.penMm * scale, item.penStyle));
+            painter.setPen(QPen(QBrush(LineColor(item)), item.penMm * scale, item.penStyle));
             painter.drawLine(rect.topLeft(), rect.bottomRight());
             break;
         }
