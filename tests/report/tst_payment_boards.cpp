@@ -122,6 +122,8 @@ private slots:
     {
         ModuleFixture f;
         const Club c = MakeClub(f);
+        // A month number outside the year has no cell and stays out of the totals.
+        InsertDue(f, c.activity, c.duarte, 2025, "Extra", 13, 50);
         QCOMPARE(FillPaymentBoard(PaymentBoardKind::Monthly, *f->ztModalidade_Socio, c.activity, 2025), 4);
         const auto rows = BoardRows();
         QCOMPARE(rows.size(), 4);
@@ -272,6 +274,16 @@ private slots:
         window.show();
         const QStringList unnamed = UnnamedControls(&window);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+        // Two activities of the same name: each entry stands for its own.
+        const qint64 twin = f.addActivity("Natação");
+        TfmFichaConfigQuadroQuotas again;
+        QCOMPARE(again.activityList()->count(), 3);
+        again.activityList()->setCurrentIndex(2);
+        QCOMPARE(f->ztModalidade->value("id").toLongLong(), twin);
+        QCOMPARE(f->ztModalidade_Socio->rowCount(), 0);
+        again.activityList()->setCurrentIndex(1);
+        QCOMPARE(f->ztModalidade->value("id").toLongLong(), c.activity);
     }
 
     void noYearDisablesPrint()
