@@ -188,6 +188,15 @@ private slots:
         QCOMPARE(jan->font.pointSize, 8.0);
         // The board's footer sits at the bottom of the landscape page.
         QCOMPARE(page.named("n_paginas").first()->rect.top(), 210 - 10 - 10.6 + 3.3);
+
+        // An activity without enrolments: an empty board that still names its year.
+        const qint64 sailing = f.addActivity("Vela");
+        f->ztModalidade->locate("id", sailing);
+        QCOMPARE(FillPaymentBoard(PaymentBoardKind::Monthly, *f->ztModalidade_Socio, sailing, 2024), 0);
+        report::Layout empty = reports::MonthlyPaymentBoard(nullptr);
+        const Page emptyPage = report::AllPages(empty).first();
+        QVERIFY(emptyPage.named("socio_nome").isEmpty());
+        QCOMPARE(emptyPage.named("ano").first()->text, "2024");
     }
 
     // Annual board: each enrolment's first annual due, 0 when it has none;
