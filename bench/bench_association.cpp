@@ -12,6 +12,7 @@
 #include "forms/dues/dues_list_window.h"
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/list_window.h"
+#include "reports/payment_board_data.h"
 #include "app/startup.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
@@ -415,6 +416,44 @@ void memberSheetsPdf(TDMDB &dm, const QString &folder)
     members.setFiltered(false);
 }
 
+// The monthly payment board of the general activity (every member
+// enrolled) for this year: the in-memory table filled, then counted and
+// written to a PDF, against reading the same dues by plain SQL.
+void paymentBoardPdf(TDMDB &dm, const QString &folder)
+{
+    if (!dm.ztModalidade->locate("nome", QString::fromLatin1(TDMDB::GeneralActivity)))
+        return;
+    const QVariant activity = dm.ztModalidade->value("id");
+    const int year = QDate::currentDate().year();
+    int rows = 0;
+    const qint64 fill = timed([&] {
+        rows = FillPaymentBoard(PaymentBoardKind::Monthly, *dm.ztModalidade_Socio, activity, year);
+    });
+    const qint64 raw = rawRead(dm._db, QString("SELECT id_socio, mes_num, total_divida, total_pago FROM quotas_socios "
+                                               "WHERE id_modalidade=%1 AND ano=%2 ORDER BY id")
+                                           .arg(activity.toLongLong())
+                                           .arg(year));
+    report(QString("monthly payment board: %1 members filled").arg(rows), fill, raw);
+    std::unique_ptr<ReportWindow> created(CreateReportOfClass("TfmQRQuadroPagamentoQuotas", nullptr));
+    auto *board = qobject_cast<LayoutReport *>(created.get());
+    if (!board)
+        return;
+    board->setData(dm.RxQuadroContas);
+    const QString path = folder + "/quadro.pdf";
+    prompt::SetSaveFileChooser([&path](const FileChoice &) { return path; });
+    int pages = 0;
+    QString written;
+    const qint64 pdf = timed([&] {
+        pages = board->preparePages();
+        board->setPageCountText(" / " + QString::number(pages));
+        written = report::SaveAsPdf(board->layout());
+    });
+    prompt::SetSaveFileChooser({});
+    report(QString("monthly payment board: %1 pages counted and written to a PDF").arg(pages), pdf);
+    if (written.isEmpty())
+        std::fprintf(stderr, "the payment board's PDF was not written\n");
+}
+
 // One receipt issued end to end for one paid due of member 7 (the stored
 // receipt, its text, the issue dialog closed at once), against the plain
 // INSERT and UPDATE of recibo_header the issue makes, in one transaction.
@@ -532,6 +571,7 @@ void runSize(int members)
     duesCreation(*dm, members);
     receiptIssue(*dm);
     memberSheetsPdf(*dm, dir.path());
+    paymentBoardPdf(*dm, dir.path());
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
