@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""A small SMTP server with TLS from the first byte, for the mail tests.
+
+usage: smtps_server.py CERT KEY OUTDIR USER PASSWORD [normal|drop]
+
+Accepts LOGIN (and PLAIN) authentication for one user and password only.
+Each message received is written to OUTDIR as N.from, N.rcpt (one recipient
+a line) and N.eml (the content as received). In "drop" mode the server
+closes the connection as soon as the client starts the message content.
+Prints "READY <port>" once it listens on 127.0.0.1, then runs until stdin
+closes or it is terminated.
+"""
+import os
+import socket
+import ssl
+import sys
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+cert, key, outdir, user, password = sys.argv[1:6]
+mode = sys.argv[6] if len(sys.argv) > 6 else "normal"
+
+
+class Store:
+    count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        Store.count += 1
+        base = os.path.join(outdir, str(Store.count))
+        with open(base + ".eml.part", "wb") as f:
+            f.write(envelope.original_content or envelope.content)
+        with open(base + ".from", "w") as f:
+            f.write(envelope.mail_from)
+        with open(base + ".rcpt", "w") as f:
+            f.write("\n".join(envelope.rcpt_tos))
+        os.rename(base + ".eml.part", base + ".eml")
+        return "250 OK"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    ok = (isinstance(auth_data, LoginPassword)
+          and auth_data.login == user.encode()
+          and auth_data.password == password.encode())
+    return AuthResult(success=ok)
+
+
+class DroppingSMTP(SMTP):
+    async def smtp_DATA(self, arg):
+        self.transport.close()
+
+
+class Server(Controller):
+    def factory(self):
+        cls = DroppingSMTP if mode == "drop" else SMTP
+        return cls(self.handler, authenticator=authenticator,
+                   auth_required=True, auth_require_tls=False,
+                   data_size_limit=64 * 1024 * 1024)
+
+
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+port = probe.getsockname()[1]
+probe.close()
+
+context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+context.load_cert_chain(cert, key)
+controller = Server(Store(), hostname="127.0.0.1", port=port, ssl_context=context)
+controller.start()
+print("READY", port, flush=True)
+try:
+    sys.stdin.read()
+finally:
+    controller.stop()

@@ -1,0 +1,276 @@
+// Sending through a real SMTP server with TLS from the first byte on
+// loopback (tests/mail/smtps_server.py, aiosmtpd) whose self-signed
+// certificate is given as the CA through the environment.
+#include "mail/mail_sender.h"
+#include "platform/prompt/prompt.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("secretaria@exemplo.pt");
+const QString kPassword = QStringLiteral("segredo-certo");
+
+// One server process; stops when destroyed.
+class SmtpsServer {
+public:
+    SmtpsServer(const QString &cert, const QString &key, const QString &outDir,
+                const QString &mode = QStringLiteral("normal"))
+    {
+        process_.setProgram(QStringLiteral("/usr/bin/python3"));
+        process_.setArguments({QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/mail/smtps_server.py"),
+                               cert, key, outDir, kUser, kPassword, mode});
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+        if (!process_.waitForStarted(10000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && process_.waitForReadyRead(15000))
+            out += process_.readAllStandardOutput();
+        if (out.startsWith("READY "))
+            port_ = out.mid(6).trimmed().toInt();
+    }
+    ~SmtpsServer()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    int port() const { return port_; }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The decoded content of the attachment part named by `marker`.
+QByteArray AttachmentAfter(const QByteArray &message, const QByteArray &marker)
+{
+    const qsizetype at = message.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = message.indexOf("\r\n\r\n", at) + 4;
+    const QByteArray encoded = message.mid(start, message.indexOf("\r\n--", start) - start);
+    return QByteArray::fromBase64(QByteArray(encoded).replace("\r\n", ""));
+}
+
+// A loopback port bound but not listening: connections to it are refused.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&a), len) == 0
+            && getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+class TestMailSender : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void declinedSendsNothing();
+    void blindCopiesWithAttachments();
+    void connectFailures_data();
+    void connectFailures();
+    void lineBreakInSubjectNeverReachesServer();
+    void connectionClosedMidSend();
+
+private:
+    QStringList received() const
+    {
+        return QDir(outDir_).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    }
+    QTemporaryDir dir_;
+    QString cert_, key_, outDir_;
+    int caseNumber_ = 0;
+};
+
+void TestMailSender::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    cert_ = dir_.filePath(QStringLiteral("cert.pem"));
+    key_ = dir_.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                   "-keyout", key_, "-out", cert_});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    qputenv("TESSELMAR_SMTP_HOST", "127.0.0.1");
+}
+
+void TestMailSender::init()
+{
+    outDir_ = dir_.filePath(QStringLiteral("received%1").arg(++caseNumber_));
+    QVERIFY(QDir().mkpath(outDir_));
+    qputenv("TESSELMAR_SMTP_CAFILE", cert_.toLocal8Bit());
+}
+
+void TestMailSender::declinedSendsNothing()
+{
+    SmtpsServer server(cert_, key_, outDir_);
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+    prompt::Script script;
+    script.answer(mbNo);
+    TFeedback sender;
+    QVERIFY(!sender.Send(kUser, kPassword, true, {}, "Olá", "Assunto", "ana@exemplo.pt"));
+    QCOMPARE(script.texts(), QStringList{"Deseja enviar esta Mensagem?"});
+    QVERIFY(received().isEmpty());
+}
+
+void TestMailSender::blindCopiesWithAttachments()
+{
+    SmtpsServer server(cert_, key_, outDir_);
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+
+    const QString first = dir_.filePath(QStringLiteral("acta.txt"));
+    const QString second = dir_.filePath(QStringLiteral("fotografia ção.bin"));
+    const QByteArray text = "linha\r\n.\r\n..ponto no início\n";
+    QByteArray binary(700 * 1024, Qt::Uninitialized);
+    for (char &c : binary)
+        c = char(QRandomGenerator::global()->bounded(256));
+    for (const auto &[path, data] : {std::pair{first, text}, std::pair{second, binary}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    prompt::Script script;
+    script.answer(mbYes);
+    TFeedback sender;
+    qint64 lastSent = -1, lastTotal = 0;
+    sender.setProgress([&](qint64 sent, qint64 total) { lastSent = sent; lastTotal = total; });
+    QVERIFY2(sender.Send(kUser, kPassword, true, {first, second}, "Caro sócio,\nBom dia.",
+                         "[Feedback] - Reunião", "ana@exemplo.pt; rui@exemplo.pt"),
+             qPrintable(sender.failureReason() + server.errors()));
+    QCOMPARE(script.texts(),
+             (QStringList{"Deseja enviar esta Mensagem?", "Mensagem enviada com sucesso!"}));
+    QVERIFY(lastTotal > binary.size());
+    QCOMPARE(lastSent, lastTotal);
+
+    QCOMPARE(received(), QStringList{"1.eml"});
+    QCOMPARE(ReadAll(outDir_ + "/1.rcpt"), QByteArray("ana@exemplo.pt\nrui@exemplo.pt"));
+    QCOMPARE(ReadAll(outDir_ + "/1.from"), kUser.toUtf8());
+    const QByteArray message = ReadAll(outDir_ + "/1.eml");
+    const QByteArray headers = message.left(message.indexOf("\r\n\r\n"));
+    QVERIFY(!headers.contains("ana@exemplo.pt"));
+    QVERIFY(!headers.contains("rui@exemplo.pt"));
+    QVERIFY(headers.contains("\r\nX-Priority: 1"));
+    QVERIFY(headers.contains("\r\nImportance: High"));
+    QCOMPARE(AttachmentAfter(message, "filename=\"acta.txt\""), text);
+    QCOMPARE(AttachmentAfter(message, "filename*=UTF-8''fotografia%20%C3%A7%C3%A3o.bin"), binary);
+    QVERIFY(message.indexOf("acta.txt") < message.indexOf("fotografia%20"));
+}
+
+void TestMailSender::connectFailures_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("trustTestCA");
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("wrong password") << "errada" << true << true;
+    QTest::newRow("certificate not trusted") << kPassword << false << true;
+    QTest::newRow("nothing listening") << kPassword << true << false;
+}
+
+void TestMailSender::connectFailures()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, trustTestCA);
+    QFETCH(bool, listening);
+    SmtpsServer server(cert_, key_, outDir_);
+    QVERIFY(server.port() > 0);
+    RefusingPort refusing;
+    const int port = listening ? server.port() : refusing.port();
+    QVERIFY(port > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(port));
+    if (!trustTestCA)
+        qunsetenv("TESSELMAR_SMTP_CAFILE");
+
+    prompt::Script script;
+    script.answer(mbYes);
+    TFeedback sender;
+    // Not announcing: a failure to connect is shown all the same.
+    QVERIFY(!sender.Send(kUser, password, false, {}, "Olá", "Assunto", "ana@exemplo.pt"));
+    QCOMPARE(sender.outcome(), DeliveryResult::ConnectFailed);
+    QVERIFY(!sender.failureReason().isEmpty());
+    QCOMPARE(script.texts().size(), 2);
+    const QString shown = script.texts().at(1);
+    QVERIFY2(shown.startsWith("Impossivel estabelecer ligação!\r\n\r\n"), qPrintable(shown));
+    QVERIFY(shown.contains(sender.failureReason()));
+    QVERIFY(!shown.contains(password));
+    QVERIFY(received().isEmpty());
+}
+
+void TestMailSender::lineBreakInSubjectNeverReachesServer()
+{
+    SmtpsServer server(cert_, key_, outDir_);
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+    prompt::Script script;
+    script.answer(mbYes);
+    TFeedback sender;
+    QVERIFY(!sender.Send(kUser, kPassword, true, {}, "Olá", "Assunto\r\nBcc: eve@exemplo.pt",
+                         "ana@exemplo.pt"));
+    QCOMPARE(script.texts().size(), 2);
+    QVERIFY(script.texts().at(1).startsWith("Impossivel enviar Mensagem!"));
+    QVERIFY(received().isEmpty());
+}
+
+void TestMailSender::connectionClosedMidSend()
+{
+    SmtpsServer server(cert_, key_, outDir_, QStringLiteral("drop"));
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+    prompt::Script script;
+    script.answer(mbYes);
+    TFeedback sender;
+    QVERIFY(!sender.Send(kUser, kPassword, true, {}, "Olá", "Assunto", "ana@exemplo.pt"));
+    QCOMPARE(sender.outcome(), DeliveryResult::SendFailed);
+    QCOMPARE(script.texts().size(), 2);
+    QVERIFY2(script.texts().at(1).startsWith("Impossivel enviar Mensagem!"),
+             qPrintable(script.texts().at(1)));
+    QVERIFY(received().isEmpty());
+}
+
+QTEST_MAIN(TestMailSender)
+#include "tst_mail_sender.moc"
