@@ -207,9 +207,10 @@ void TestMailSender::connectFailures_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("trustTestCA");
     QTest::addColumn<bool>("listening");
-    QTest::newRow("wrong password") << "errada" << true << true;
-    QTest::newRow("certificate not trusted") << kPassword << false << true;
-    QTest::newRow("nothing listening") << kPassword << true << false;
+    QTest::addColumn<QString>("reasonPart");
+    QTest::newRow("wrong password") << "errada" << true << true << "535 5.7.8";
+    QTest::newRow("certificate not trusted") << kPassword << false << true << "certificate";
+    QTest::newRow("nothing listening") << kPassword << true << false << "connect";
 }
 
 void TestMailSender::connectFailures()
@@ -217,6 +218,7 @@ void TestMailSender::connectFailures()
     QFETCH(QString, password);
     QFETCH(bool, trustTestCA);
     QFETCH(bool, listening);
+    QFETCH(QString, reasonPart);
     SmtpsServer server(cert_, key_, outDir_);
     QVERIFY(server.port() > 0);
     RefusingPort refusing;
@@ -232,7 +234,8 @@ void TestMailSender::connectFailures()
     // Not announcing: a failure to connect is shown all the same.
     QVERIFY(!sender.Send(kUser, password, false, {}, "Olá", "Assunto", "ana@exemplo.pt"));
     QCOMPARE(sender.outcome(), DeliveryResult::ConnectFailed);
-    QVERIFY(!sender.failureReason().isEmpty());
+    QVERIFY2(sender.failureReason().contains(reasonPart, Qt::CaseInsensitive),
+             qPrintable(sender.failureReason()));
     QCOMPARE(script.texts().size(), 2);
     const QString shown = script.texts().at(1);
     QVERIFY2(shown.startsWith("Impossivel estabelecer ligação!\r\n\r\n"), qPrintable(shown));
