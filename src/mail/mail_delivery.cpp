@@ -16,7 +16,6 @@ namespace {
 struct Transfer {
     const QByteArray *message = nullptr;
     qsizetype offset = 0;
-    const UploadProgress *progress = nullptr;
     bool authenticated = false;
     QByteArray lastReply;   // the server's last reply, all its lines
     bool replyContinues = false;
@@ -51,14 +50,6 @@ int WatchReplies(CURL *, curl_infotype type, char *data, size_t size, void *user
         t->lastReply = line;
     // "250-..." lines are followed by more lines of the same reply.
     t->replyContinues = line.size() > 3 && line.at(3) == '-';
-    return 0;
-}
-
-int ReportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto *t = static_cast<Transfer *>(user);
-    if (*t->progress)
-        (*t->progress)(t->offset, t->message->size());
     return 0;
 }
 
@@ -102,7 +93,6 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     }
     Transfer transfer;
     transfer.message = &message;
-    transfer.progress = &progress;
 
     curl_slist *rcpt = nullptr;
     for (const QString &r : recipients)
@@ -131,19 +121,45 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    // A server silent for 10 s ends the transfer instead of hanging.
+    // A server silent for 10 s ends the transfer instead of hanging: while
+    // data flows, and while a reply to a command is awaited.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 10L);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, WatchReplies);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(curl);
+    // Driven step by step, so the progress function runs at least every
+    // 50 ms whatever the server does.
+    CURLcode code = CURLE_OK;
+    CURLM *multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+    } else {
+        int running = 1;
+        while (running) {
+            const CURLMcode step = curl_multi_perform(multi, &running);
+            if (step == CURLM_OK && running)
+                curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+            if (step != CURLM_OK) {
+                code = CURLE_RECV_ERROR;
+                qstrncpy(errors, curl_multi_strerror(step), sizeof errors);
+                break;
+            }
+            if (progress)
+                progress(transfer.offset, message.size());
+        }
+        int queued = 0;
+        while (CURLMsg *done = curl_multi_info_read(multi, &queued))
+            if (done->msg == CURLMSG_DONE && done->easy_handle == curl)
+                code = done->data.result;
+        curl_multi_remove_handle(multi, curl);
+    }
+    if (multi)
+        curl_multi_cleanup(multi);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """A small SMTP server with TLS from the first byte, for the mail tests.
 
-usage: smtps_server.py CERT KEY OUTDIR USER PASSWORD [normal|drop]
+usage: smtps_server.py CERT KEY OUTDIR USER PASSWORD [normal|drop|silent]
 
 Accepts LOGIN (and PLAIN) authentication for one user and password only.
 Each message received is written to OUTDIR as N.from, N.rcpt (one recipient
 a line) and N.eml (the content as received). In "drop" mode the server
-closes the connection as soon as the client starts the message content.
+closes the connection as soon as the client starts the message content; in
+"silent" mode it never answers it.
 Prints "READY <port>" once it listens on 127.0.0.1, then runs until stdin
 closes or it is terminated.
 """
+import asyncio
 import os
 import socket
 import ssl
@@ -50,9 +52,14 @@ class DroppingSMTP(SMTP):
         self.transport.close()
 
 
+class SilentSMTP(SMTP):
+    async def smtp_DATA(self, arg):
+        await asyncio.sleep(3600)
+
+
 class Server(Controller):
     def factory(self):
-        cls = DroppingSMTP if mode == "drop" else SMTP
+        cls = {"drop": DroppingSMTP, "silent": SilentSMTP}.get(mode, SMTP)
         return cls(self.handler, authenticator=authenticator,
                    auth_required=True, auth_require_tls=False,
                    data_size_limit=64 * 1024 * 1024)

@@ -41,7 +41,7 @@ public:
     }
     ~SmtpsServer()
     {
-        process_.closeWriteChannel();
+        process_.terminate();
         if (!process_.waitForFinished(5000)) {
             process_.kill();
             process_.waitForFinished(5000);
@@ -110,7 +110,8 @@ private slots:
     void connectFailures_data();
     void connectFailures();
     void lineBreakInSubjectNeverReachesServer();
-    void connectionClosedMidSend();
+    void sendFailures_data();
+    void sendFailures();
 
 private:
     QStringList received() const
@@ -259,16 +260,28 @@ void TestMailSender::lineBreakInSubjectNeverReachesServer()
     QVERIFY(received().isEmpty());
 }
 
-void TestMailSender::connectionClosedMidSend()
+void TestMailSender::sendFailures_data()
 {
-    SmtpsServer server(cert_, key_, outDir_, QStringLiteral("drop"));
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("connection closed mid-send") << "drop";
+    // The read timeout ends the wait; the progress function keeps running.
+    QTest::newRow("server stops answering") << "silent";
+}
+
+void TestMailSender::sendFailures()
+{
+    QFETCH(QString, mode);
+    SmtpsServer server(cert_, key_, outDir_, mode);
     QVERIFY(server.port() > 0);
     qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
     prompt::Script script;
     script.answer(mbYes);
     TFeedback sender;
+    int calls = 0;
+    sender.setProgress([&](qint64, qint64) { ++calls; });
     QVERIFY(!sender.Send(kUser, kPassword, true, {}, "Olá", "Assunto", "ana@exemplo.pt"));
     QCOMPARE(sender.outcome(), DeliveryResult::SendFailed);
+    QVERIFY(calls > 0);
     QCOMPARE(script.texts().size(), 2);
     QVERIFY2(script.texts().at(1).startsWith("Impossivel enviar Mensagem!"),
              qPrintable(script.texts().at(1)));
