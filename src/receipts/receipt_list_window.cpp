@@ -45,15 +45,10 @@ public:
             DrawStripedRow(painter, cell, index);
             return;
         }
-        const RowLook look = StripedRowLook(index.row(), cell.state & QStyle::State_Selected);
-        painter->fillRect(cell.rect, look.background);
-        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        cell.backgroundBrush = look.background;
-        cell.font.setBold(true);
-        cell.palette.setColor(QPalette::Text, Deactivated);
-        cell.palette.setColor(QPalette::HighlightedText, Deactivated);
-        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        RowLook look = StripedRowLook(index.row(), cell.state & QStyle::State_Selected);
+        look.text = Deactivated;
+        look.bold = true;
+        PaintCellWithLook(painter, cell, look);
     }
 };
 

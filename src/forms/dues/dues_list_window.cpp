@@ -40,15 +40,7 @@ public:
         const ds::DataSet *members = grid ? grid->dataSet() : nullptr;
         const double debt =
             members && index.row() < members->rowCount() ? members->value(index.row(), QStringLiteral("divida")).toDouble() : 0;
-        const DebtRowLook look = DebtRowColours(debt, cell.state & QStyle::State_Selected);
-        painter->fillRect(cell.rect, look.background);
-        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        cell.backgroundBrush = look.background;
-        cell.font.setBold(look.bold);
-        cell.palette.setColor(QPalette::Text, look.text);
-        cell.palette.setColor(QPalette::HighlightedText, look.text);
-        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        PaintCellWithLook(painter, cell, DebtRowColours(debt, cell.state & QStyle::State_Selected));
     }
 };
 
@@ -61,14 +53,14 @@ QIcon markIcon(int picture)
 
 } // namespace
 
-DebtRowLook DebtRowColours(double debt, bool selected)
+RowLook DebtRowColours(double debt, bool selected)
 {
     const bool owes = std::lround(debt) != 0;
     if (!owes)
-        return selected ? DebtRowLook{QColor(0xBE, 0xFE, 0xAB), QColor(0x00, 0x80, 0x00), true}
-                        : DebtRowLook{QColor(0xD9, 0xFF, 0xD9), QColor(0x00, 0x80, 0x00), false};
-    return selected ? DebtRowLook{QColor(0xFF, 0xAA, 0xAA), QColor(0xCD, 0x00, 0x00), true}
-                    : DebtRowLook{QColor(0xFF, 0xDD, 0xDD), QColor(0xCD, 0x00, 0x00), true};
+        return selected ? RowLook{QColor(0xBE, 0xFE, 0xAB), QColor(0x00, 0x80, 0x00), true}
+                        : RowLook{QColor(0xD9, 0xFF, 0xD9), QColor(0x00, 0x80, 0x00), false};
+    return selected ? RowLook{QColor(0xFF, 0xAA, 0xAA), QColor(0xCD, 0x00, 0x00), true}
+                    : RowLook{QColor(0xFF, 0xDD, 0xDD), QColor(0xCD, 0x00, 0x00), true};
 }
 
 TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)

@@ -4,6 +4,8 @@
 // who have paid everything ("Pago") or still owe ("Em Falta"); the
 // enrolments of the selected member below; "Editar" opens the dues window
 // and "Imprimir" the list of an activity's members, paid or unpaid.
+#include "ui/common/grid_helpers.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -39,9 +41,4 @@ private:
 
 // The colours of a member's row in the list, by the debt rounded to a whole
 // number: green when that is 0, red otherwise; the selected row stronger.
-struct DebtRowLook {
-    QColor background;
-    QColor text;
-    bool bold;
-};
-DebtRowLook DebtRowColours(double debt, bool selected);
+RowLook DebtRowColours(double debt, bool selected);

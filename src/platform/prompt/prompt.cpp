@@ -44,32 +44,31 @@ int RunModal(QDialog &dialog)
     return dialog.exec();
 }
 
-QString ChooseFileToOpen(const FileChoice &choice)
+namespace {
+
+// The file dialog for a choice: open (the file must exist) or save.
+QString runFileDialog(const FileChoice &choice, QFileDialog::AcceptMode mode)
 {
-    if (fileChooser)
-        return fileChooser(choice);
-    const QStringList filters = DialogFilters(choice.filter);
-    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder,
+                       DialogFilters(choice.filter).join(QStringLiteral(";;")));
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(choice.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }
 
+} // namespace
+
+QString ChooseFileToOpen(const FileChoice &choice)
+{
+    return fileChooser ? fileChooser(choice) : runFileDialog(choice, QFileDialog::AcceptOpen);
+}
+
 QString ChooseFileToSave(const FileChoice &choice)
 {
-    if (saveFileChooser)
-        return saveFileChooser(choice);
-    const QStringList filters = DialogFilters(choice.filter);
-    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(choice.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return saveFileChooser ? saveFileChooser(choice) : runFileDialog(choice, QFileDialog::AcceptSave);
 }
 
 namespace prompt {

@@ -262,7 +262,6 @@ void DrawStripedRow(QPainter *painter, const QStyleOptionViewItem &option, const
 {
     const bool selected = option.state & QStyle::State_Selected;
     RowLook look = StripedRowLook(index.row(), selected);
-    bool bold = look.bold;
     if (!selected) {
         // A column with colours of its own keeps them.
         const QVariant background = index.data(Qt::BackgroundRole);
@@ -272,14 +271,19 @@ void DrawStripedRow(QPainter *painter, const QStyleOptionViewItem &option, const
         if (text.canConvert<QBrush>() && qvariant_cast<QBrush>(text).style() != Qt::NoBrush)
             look.text = qvariant_cast<QBrush>(text).color();
         const QVariant font = index.data(Qt::FontRole);
-        bold = font.isValid() && qvariant_cast<QFont>(font).bold();
+        look.bold = font.isValid() && qvariant_cast<QFont>(font).bold();
     }
+    PaintCellWithLook(painter, option, look);
+}
+
+void PaintCellWithLook(QPainter *painter, const QStyleOptionViewItem &option, const RowLook &look)
+{
     QStyleOptionViewItem cell(option);
     painter->fillRect(cell.rect, look.background);
     // The row's own colours replace the style's highlight.
     cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     cell.backgroundBrush = look.background;
-    cell.font.setBold(bold);
+    cell.font.setBold(look.bold);
     cell.palette.setColor(QPalette::Text, look.text);
     cell.palette.setColor(QPalette::HighlightedText, look.text);
     const QWidget *widget = cell.widget;

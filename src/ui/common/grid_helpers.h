@@ -95,6 +95,9 @@ struct RowLook {
 };
 RowLook StripedRowLook(int row, bool selected);
 
+// Paints one cell with the given look (background, text colour, bold) in
+// place of the style's highlight, then its content as usual.
+void PaintCellWithLook(QPainter *painter, const QStyleOptionViewItem &option, const RowLook &look);
 // Paints one cell with its row's look, then the cell's content as usual.
 void DrawStripedRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
 
