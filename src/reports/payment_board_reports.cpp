@@ -26,19 +26,12 @@ constexpr double LandscapeWidth = 277.0, PortraitWidth = 190.0;
 
 Element Text(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align)
 {
-    Element e;
-    e.kind = kind;
-    e.rect = rect;
-    e.font = font;
-    e.align = align;
-    return e;
+    return report::TextElement(kind, rect, font, align);
 }
 
 Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align = Qt::AlignCenter)
 {
-    Element e = Text(ElementKind::Label, rect, font, align);
-    e.text = text;
-    return e;
+    return report::LabelElement(rect, text, font, align);
 }
 
 Element Field(const QRectF &rect, const QString &field, const Font &font, Qt::Alignment align = Qt::AlignCenter)

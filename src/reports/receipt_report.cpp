@@ -22,20 +22,14 @@ const QColor Shade(220, 220, 220);
 Element Text(ElementKind kind, const QString &name, const QRectF &rect, const Font &font,
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    Element e;
-    e.kind = kind;
+    Element e = report::TextElement(kind, rect, font, align);
     e.name = name;
-    e.rect = rect;
-    e.font = font;
-    e.align = align;
     return e;
 }
 
 Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    Element e = Text(ElementKind::Label, QString(), rect, font, align);
-    e.text = text;
-    return e;
+    return report::LabelElement(rect, text, font, align);
 }
 
 Element Field(ds::DataSet *receipts, const QString &field, const QRectF &rect, const Font &font, Qt::Alignment align)

@@ -23,19 +23,12 @@ constexpr double Padding = 0.8; // text inside a framed cell
 
 Element Text(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    Element e;
-    e.kind = kind;
-    e.rect = rect;
-    e.font = font;
-    e.align = align;
-    return e;
+    return report::TextElement(kind, rect, font, align);
 }
 
 Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    Element e = Text(ElementKind::Label, rect, font, align);
-    e.text = text;
-    return e;
+    return report::LabelElement(rect, text, font, align);
 }
 
 Element Field(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,

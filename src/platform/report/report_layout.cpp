@@ -29,4 +29,21 @@ double Layout::printableWidth() const
     return pageSizeMm().width() - margins.left() - margins.right();
 }
 
+Element TextElement(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align)
+{
+    Element e;
+    e.kind = kind;
+    e.rect = rect;
+    e.font = font;
+    e.align = align;
+    return e;
+}
+
+Element LabelElement(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align)
+{
+    Element e = TextElement(ElementKind::Label, rect, font, align);
+    e.text = text;
+    return e;
+}
+
 } // namespace report

@@ -54,6 +54,11 @@ struct Element {
     QImage image;        // Image
 };
 
+// A text element of the kind at rect (mm) with its font and alignment.
+Element TextElement(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align);
+// A label element showing text.
+Element LabelElement(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align);
+
 enum class BandKind { PageHeader, Title, ColumnHeader, Detail, SubDetail, GroupFooter, Summary, PageFooter };
 
 struct Band;
