@@ -2,6 +2,8 @@
 
 #include "forms/dues/registration.h"
 #include "forms/members/registration.h"
+#include "mail/registration.h"
+#include "maintenance/registration.h"
 #include "reports/register_reports.h"
 #include "receipts/registration.h"
 #include "ui/common/window_registry.h"
@@ -30,4 +32,9 @@ void RegisterAllWindows()
     RegisterDuesWindows();
     RegisterReports();
     RegisterReceiptWindows();
+    RegisterMailWindows();
+    RegisterMailLogWindows();
+    RegisterBackupWindows();
+    RegisterUpdateWindows();
+    RegisterExportWindows();
 }

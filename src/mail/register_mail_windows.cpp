@@ -1,0 +1,5 @@
+#include "mail/registration.h"
+
+void RegisterMailWindows()
+{
+}

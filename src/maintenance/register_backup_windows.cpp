@@ -1,0 +1,5 @@
+#include "maintenance/registration.h"
+
+void RegisterBackupWindows()
+{
+}
