@@ -1,5 +1,8 @@
+#include "mail/gmail_account_window.h"
 #include "mail/registration.h"
+#include "ui/common/window_registry.h"
 
 void RegisterMailLogWindows()
 {
+    RegisterWindowClass(QStringLiteral("TfmFormularioGmail"), [](QWidget *p) { return new TfmFormularioGmail(p); });
 }
