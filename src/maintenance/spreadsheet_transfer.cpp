@@ -1,0 +1,189 @@
+#include "maintenance/spreadsheet_transfer.h"
+
+#include "maintenance/spreadsheet_reader.h"
+#include "maintenance/table_transfer.h"
+#include "platform/dataset/dataset.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// Heading cells: bold black text on grey, dark grey borders.
+constexpr lxw_color_t HeadingFill = 0x808080;   // RGB 128,128,128
+constexpr lxw_color_t HeadingBorder = 0x464646; // RGB 70,70,70
+constexpr double HeadingWidth = 20;
+constexpr int WidestColumn = 100;
+
+// The name the workbook is written under: ".xlsx" appended when the name
+// does not name a workbook, and to a legacy ".xls" name, whose format the
+// program does not write.
+QString workbookName(const QString &file)
+{
+    const QString name = WithExtension(file, QStringLiteral(".xls"), QStringLiteral(".xlsx"));
+    return name.toLower().endsWith(QLatin1String(".xls")) ? name + QLatin1Char('x') : name;
+}
+
+// Characters of the longest line of a text.
+int textWidth(const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, int(line.size()));
+    return widest;
+}
+
+bool writeFailed(const QString &name, QString *reason, const QString &why)
+{
+    SetLastError(QStringLiteral("ExportToEXCEL"),
+                 QStringLiteral("Impossivel finalizar ficheiro Excel.\r\nNome do Ficheiro: ") + name);
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool readFailed(const QString &name, QString *reason, const QString &why)
+{
+    SetLastError(QStringLiteral("ImportFromEXCEL"),
+                 QStringLiteral("Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: ") + name);
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// A spreadsheet may hold a date as its day number (days since 30/12/1899).
+QString dateText(const QString &text)
+{
+    static const QRegularExpression dayNumber(QStringLiteral("^\\d{1,6}$"));
+    if (!dayNumber.match(text).hasMatch())
+        return text;
+    return QDate(1899, 12, 30).addDays(text.toLongLong()).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
+{
+    if (!table.isActive())
+        table.open();
+    if (table.isEmpty()) {
+        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
+        return false;
+    }
+    TransferScope scope(table);
+    StartProgress(progress, rowCount);
+
+    const QString name = workbookName(file);
+    // Written under a name of its own and moved over `name` when complete,
+    // so a failure never leaves half a workbook or spoils an older one.
+    const QString partial = name + QStringLiteral(".part");
+    QByteArray partialPath = QFile::encodeName(partial);
+    QByteArray tempFolder = QFile::encodeName(QFileInfo(partial).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as they are written
+    options.tmpdir = tempFolder.data();
+    lxw_workbook *book = workbook_new_opt(partialPath.constData(), &options);
+    if (!book)
+        return writeFailed(name, reason, QStringLiteral("Não foi possível criar o livro."));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *heading = workbook_add_format(book);
+    format_set_bold(heading);
+    format_set_font_color(heading, LXW_COLOR_BLACK);
+    format_set_pattern(heading, LXW_PATTERN_SOLID);
+    format_set_bg_color(heading, HeadingFill);
+    format_set_border(heading, LXW_BORDER_THIN);
+    format_set_border_color(heading, HeadingBorder);
+
+    const int columns = table.storedFieldCount();
+    QList<int> widths;
+    lxw_error failure = LXW_NO_ERROR;
+    auto note = [&failure](lxw_error e) {
+        if (failure == LXW_NO_ERROR)
+            failure = e;
+    };
+    for (int c = 0; c < columns; ++c) {
+        const QString text = table.fields()[c].name;
+        note(worksheet_write_string(sheet, 0, lxw_col_t(c), text.toUtf8().constData(), heading));
+        widths << qMax(int(HeadingWidth), text.size() + 2);
+    }
+    for (int r = 0; r < table.rowCount() && failure == LXW_NO_ERROR; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const ds::Field &f = table.fields()[c];
+            const QString text = PlainText(table, r, c);
+            if (text.isEmpty())
+                continue;
+            const QVariant v = table.value(r, f.name);
+            const bool number = (f.type == ds::FieldType::Integer || f.type == ds::FieldType::Double) &&
+                                v.typeId() != QMetaType::QByteArray;
+            if (number)
+                note(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr));
+            else
+                note(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(),
+                                            nullptr));
+            widths[c] = qMax(widths[c], textWidth(text) + 2);
+        }
+        StepProgress(progress, r + 1);
+    }
+    // The columns fitted to what they hold (never narrower than a heading).
+    for (int c = 0; c < columns; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMin(widths[c], WidestColumn), nullptr);
+    const lxw_error closed = workbook_close(book);
+    if (failure == LXW_NO_ERROR)
+        failure = closed;
+    if (failure != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        return writeFailed(name, reason, QString::fromUtf8(lxw_strerror(failure)));
+    }
+    if (QFile::exists(name) && !QFile::remove(name)) {
+        QFile::remove(partial);
+        return writeFailed(name, reason, QStringLiteral("O ficheiro existente não pode ser substituído."));
+    }
+    if (!QFile::rename(partial, name)) {
+        QFile::remove(partial);
+        return writeFailed(name, reason, QStringLiteral("O livro não pode ser gravado com este nome."));
+    }
+    return true;
+}
+
+bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *progress, QString *reason)
+{
+    if (!table.isActive())
+        table.open();
+    const QString name = WithExtension(file, QStringLiteral(".xls"), QStringLiteral(".xlsx"));
+    QList<QStringList> cells;
+    QString error;
+    if (!ReadSpreadsheet(name, &cells, &error))
+        return readFailed(name, reason, error);
+    if (cells.isEmpty())
+        return readFailed(name, reason, QStringLiteral("A folha de cálculo está vazia."));
+
+    QList<int> columns;
+    for (const QString &heading : cells.first()) {
+        int tied = -1;
+        for (int c = 0; c < table.storedFieldCount() && tied < 0; ++c)
+            if (table.fields()[c].name.compare(heading.trimmed(), Qt::CaseInsensitive) == 0)
+                tied = c;
+        if (tied < 0)
+            return readFailed(name, reason,
+                              QStringLiteral("A coluna \"%1\" da folha de cálculo não existe na tabela.").arg(heading));
+        columns << tied;
+    }
+    QList<ImportLine> lines;
+    for (int r = 1; r < cells.size(); ++r) {
+        QStringList values = cells[r];
+        if (values.join(QString()).trimmed().isEmpty())
+            continue; // an empty row inside the used range
+        for (int c = 0; c < values.size() && c < columns.size(); ++c)
+            if (table.fields()[columns[c]].type == ds::FieldType::Date)
+                values[c] = dateText(values[c]);
+        lines << ImportLine{r + 1, values};
+    }
+    TransferScope scope(table);
+    return ImportLines(table, columns, lines, progress);
+}

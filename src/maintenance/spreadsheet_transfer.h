@@ -1,0 +1,25 @@
+#pragma once
+// A table object's rows to and from a spreadsheet: .xlsx written by the
+// program itself (libxlsxwriter); .xlsx and legacy .xls read back.
+#include <QString>
+
+class QProgressBar;
+namespace ds {
+class DataSet;
+}
+
+// Writes the visible rows of `table` (its filter and master link hold) to
+// the first worksheet of a new workbook `file` (".xlsx" appended when the
+// name does not name a workbook): a bold grey heading row with the column
+// names, then one row per table row, the columns fitted to their contents.
+// False after the warning "A tabela encontra-se Vazia!" or when the
+// workbook cannot be written (the error context says so, `reason` why).
+bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress = nullptr,
+                   QString *reason = nullptr);
+
+// Reads the first worksheet of `file` into `table`, row by row matched by
+// `id`. Every heading must name a column of the table. False when the file
+// cannot be read or a heading names no column (the error context says so,
+// `reason` why), or when a line stopped the import (the user was told).
+bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
+                     QString *reason = nullptr);

@@ -1,0 +1,189 @@
+#include "maintenance/table_transfer.h"
+
+#include "data/data_module.h"
+#include "platform/dataset/connection.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include <optional>
+#include <stdexcept>
+
+using ds::DataSet;
+using ds::FieldType;
+
+QString PlainText(const DataSet &table, int row, int field)
+{
+    const ds::Field &f = table.fields()[field];
+    const QVariant v = table.value(row, f.name);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(BlobText);
+    switch (f.type) {
+    case FieldType::Integer:
+        return QString::number(v.toLongLong());
+    case FieldType::Double:
+        return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), DecimalSep);
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::String:
+    case FieldType::Memo:
+        break;
+    }
+    return v.toString();
+}
+
+QString WithExtension(const QString &file, const QString &marker, const QString &extension)
+{
+    if (QFileInfo(file).fileName().toLower().contains(marker))
+        return file;
+    return file + extension;
+}
+
+void StartProgress(QProgressBar *progress, int maximum)
+{
+    if (!progress)
+        return;
+    progress->setRange(0, qMax(0, maximum));
+    progress->setValue(0);
+    QApplication::processEvents();
+}
+
+void StepProgress(QProgressBar *progress, int value)
+{
+    if (!progress)
+        return;
+    progress->setValue(qMin(value, progress->maximum()));
+    QApplication::processEvents();
+}
+
+TransferScope::TransferScope(DataSet &table) : table_(table), mark_(table.bookmark())
+{
+    table_.disableControls();
+}
+
+TransferScope::~TransferScope()
+{
+    try {
+        if (mark_.isValid() && table_.isActive())
+            table_.gotoBookmark(mark_);
+    } catch (const std::exception &) {
+        // The row may be gone; the cursor then stays where the work left it.
+    }
+    table_.enableControls();
+}
+
+namespace {
+
+// Why an import stopped at a line (the rows before it are kept).
+struct Stop {
+    int line = 0;
+    QString reason;
+};
+
+// The id a line starts with, blanks removed as in whole-number columns.
+std::optional<qint64> lineId(const ImportLine &line)
+{
+    if (line.values.isEmpty())
+        return std::nullopt;
+    QString text = line.values.first();
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// Gives one column the value a file holds for it.
+void assign(DataSet &table, int field, QString text)
+{
+    const ds::Field &f = table.fields()[field];
+    if (text == QLatin1String(BlobText))
+        return;
+    if (text == QLatin1String("NULL"))
+        text.clear();
+    if (f.type == FieldType::Integer)
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+    // A value the row already holds is left alone, so rows the file does
+    // not change are not stored again.
+    if (text == PlainText(table, table.recNo(), field))
+        return;
+    if (text.isEmpty()) {
+        // An empty text empties the column: null, or the empty text where
+        // the column may not be null.
+        if (table.isBlank(f.name))
+            return;
+        table.setValue(f.name, f.notNull && (f.type == FieldType::String || f.type == FieldType::Memo)
+                                   ? QVariant(QString())
+                                   : QVariant());
+        return;
+    }
+    table.setValue(f.name, text);
+}
+
+// Imports the lines in order until one cannot be: returns why it stopped.
+std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
+                                       QProgressBar *progress, int *imported)
+{
+    const bool hasId = table.hasField(QStringLiteral("id"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const ImportLine &line = lines[i];
+        const std::optional<qint64> id = lineId(line);
+        if (!id)
+            return Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
+                                         .arg(line.values.value(0))};
+        // A row found is edited by its first changed value; a new one starts here.
+        if (!hasId || !table.locate(QStringLiteral("id"), *id))
+            table.append();
+        try {
+            const int count = qMin(columns.size(), int(line.values.size()));
+            for (int c = 0; c < count; ++c)
+                if (columns[c] >= 0)
+                    assign(table, columns[c], line.values[c]);
+        } catch (const std::invalid_argument &e) {
+            table.cancel();
+            return Stop{line.number, QString::fromUtf8(e.what())};
+        }
+        if (table.isEditing() && !table.post()) {
+            table.cancel();
+            return Stop{line.number, QStringLiteral("a linha não foi guardada.")};
+        }
+        ++*imported;
+        StepProgress(progress, i + 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress)
+{
+    StartProgress(progress, int(lines.size()));
+    int imported = 0;
+    std::optional<Stop> stop;
+    auto work = [&]() { stop = importUntilRefused(table, columns, lines, progress, &imported); };
+    // All the rows go in one transaction: one write to disk for the whole
+    // import instead of one per row, and a refusal of the server leaves
+    // the table as it was. A line the import cannot read ends the loop
+    // without an error, so the rows before it are committed.
+    if (TDMDB *dm = DM()) {
+        if (!dm->RunInTransaction(work, QStringLiteral("Não foi possível importar o ficheiro; nenhuma linha foi importada."),
+                                  {&table}))
+            return false;
+    } else {
+        work();
+    }
+    if (!stop)
+        return true;
+    ShowMessageDialog(QStringLiteral("A importação parou na linha %1 do ficheiro: %2\r\nLinhas importadas: %3.")
+                          .arg(stop->line)
+                          .arg(stop->reason)
+                          .arg(imported),
+                      MsgKind::Warning, mbOK);
+    return false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What the exports and imports of a table share: a value's plain text, the
+// file name with its kind's extension, the progress step, and the import of
+// rows of texts matched by `id`.
+#include "platform/dataset/dataset.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QProgressBar;
+
+// The text written for a blob column.
+inline constexpr const char *BlobText = "(BLOB)";
+
+// The plain text of one value of a visible row: numbers with the system's
+// decimal separator and no display format, dates as dd/MM/yyyy, an empty
+// column as the empty text, "(BLOB)" for raw bytes.
+QString PlainText(const ds::DataSet &table, int row, int field);
+
+// `file` with `extension` (".csv") appended when its name part, in lower
+// case, does not contain `marker` (".csv", ".xls").
+QString WithExtension(const QString &file, const QString &marker, const QString &extension);
+
+// Sets the bar (when there is one) and lets the window repaint and answer.
+void StepProgress(QProgressBar *progress, int value);
+void StartProgress(QProgressBar *progress, int maximum);
+
+// While it lives the table object's bound controls are frozen; at the end
+// they are released and the row current before is current again.
+class TransferScope {
+public:
+    explicit TransferScope(ds::DataSet &table);
+    ~TransferScope();
+    TransferScope(const TransferScope &) = delete;
+    TransferScope &operator=(const TransferScope &) = delete;
+
+private:
+    ds::DataSet &table_;
+    QVariant mark_;
+};
+
+// One line of a file to import: its number in the file (for messages) and
+// its values in heading order.
+struct ImportLine {
+    int number = 0;
+    QStringList values;
+};
+
+// Imports `lines` into `table`: `columns[i]` is the field index the i-th
+// heading is tied to (-1: ignored). Each line's first value is the `id`
+// of the row to edit; without such a row a new one is added. "NULL" is the
+// empty text, blanks are removed in whole-number columns, "(BLOB)" and
+// missing trailing values leave the column as it is.
+// The rows are stored in one transaction. A line whose id is not a whole
+// number, or whose value the column refuses, ends the import there: the
+// lines before it are kept, and the user is told which line stopped it and
+// how many were imported. A refusal of the server undoes the whole import
+// (the user is told). True when every line was imported.
+bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
+                 QProgressBar *progress);

@@ -1,0 +1,83 @@
+#pragma once
+// What the export and import tests share: a small register of entities and
+// their documents, and every stored row of a table as text for comparing.
+#include "support/module_fixture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace transfer_test {
+
+// Every row of `table` by id: "column=value" joined by "|", null as "∅".
+inline QStringList storedRows(ModuleFixture &f, const QString &table)
+{
+    QStringList rows;
+    QSqlQuery q = f->_db.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.record().fieldName(i) + QLatin1Char('=') +
+                         (q.value(i).isNull() ? QStringLiteral("∅") : q.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+inline qint64 addEntity(ModuleFixture &f, const QVariantList &values)
+{
+    static const QStringList fields{"nome", "abreviatura", "telefone", "email", "localidade", "morada", "nif"};
+    ds::DataSet &t = *f->ztEntidade;
+    t.append();
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        t.setValue(fields[i], values[i]);
+    t.post();
+    return t.value(QStringLiteral("id")).toLongLong();
+}
+
+inline qint64 addDocument(ModuleFixture &f, qint64 entity, const QString &number, double amount, const QDate &issued,
+                          const QVariant &paid = {})
+{
+    ds::DataSet &t = *f->ztEntidade_Docs;
+    t.append();
+    t.setValue(QStringLiteral("id_entidade"), entity);
+    t.setValue(QStringLiteral("numero_documento"), number);
+    t.setValue(QStringLiteral("montante_documento"), amount);
+    t.setValue(QStringLiteral("data_emissao"), issued);
+    t.setValue(QStringLiteral("prazo_pagamento"), issued.addDays(30));
+    t.setValue(QStringLiteral("data_pagamento"), paid);
+    t.post();
+    return t.value(QStringLiteral("id")).toLongLong();
+}
+
+// Entities with accents, nulls and a last column left empty, and documents
+// with amounts and dates, of one association.
+inline void seedRegister(ModuleFixture &f, bool withLineBreak)
+{
+    f.addAssociation();
+    const qint64 a = addEntity(f, {"Câmara Municipal de Évora", "CME", 266777000, QVariant(), "Évora",
+                                   withLineBreak ? "Praça do Giraldo\nnº 1" : "Praça do Giraldo, nº 1", 501234567});
+    const qint64 b = addEntity(f, {"Associação € Cultural", QVariant(), QVariant(), "geral@cultura.pt", "Sé",
+                                   QVariant(), QVariant()});
+    addEntity(f, {"Junta de Freguesia de São João", "JFSJ", 219876543, QVariant(), "Lisboa", "Rua Direita"});
+    addDocument(f, a, "FT 2024/1", 12.5, QDate(2024, 3, 1), QDate(2024, 3, 15));
+    addDocument(f, a, "FT 2024/2", 1234.56, QDate(2024, 4, 2));
+    addDocument(f, b, "Recibo 7", 0.1, QDate(2023, 12, 31));
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace transfer_test

@@ -1,0 +1,197 @@
+// The ";"-separated text export and import against the real server: the
+// bytes on disk (Windows-1252, CR LF, ";" replaced), a file read back into
+// the same table changing nothing, the import's rules for its values, and
+// a line that is not a row stopping the import with the rows before it kept.
+#include "maintenance/csv_transfer.h"
+#include "maintenance/transfer_rows.h"
+#include "platform/dataset/filter.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "support/test_installation.h"
+
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace transfer_test;
+
+class TestCsvTransfer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path(const QString &name) { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() { TestInstallation::instance(); }
+
+    void exportThenImportChangesNothing_data()
+    {
+        QTest::addColumn<QString>("tableObject");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change"); // made after the export, undone by the import
+        QTest::newRow("entities") << "ztEntidade" << "entidade"
+                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, localidade = NULL";
+        QTest::newRow("documents of the association")
+            << "ztEntidade_Docs" << "entidade_documentos"
+            << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
+               "numero_documento = 'mudado'";
+    }
+    void exportThenImportChangesNothing()
+    {
+        QFETCH(QString, tableObject);
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        ModuleFixture f;
+        seedRegister(f, false);
+        ds::DataSet &t = *f->table(tableObject);
+        const QStringList before = storedRows(f, table);
+        t.moveTo(1);
+        const QVariant current = t.value("id");
+
+        prompt::Script script;
+        QProgressBar bar;
+        QVERIFY(ExportToCSV(t, path("round"), t.rowCount(), &bar));
+        QCOMPARE(bar.value(), t.rowCount());
+        // The file alone brings the rows back: a row deleted, the others changed.
+        f->_db.exec(change);
+        f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
+        t.refresh();
+        QVERIFY(storedRows(f, table) != before);
+        QVERIFY(ImportFromCSV(t, path("round.csv"), &bar));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(storedRows(f, table), before);
+        QCOMPARE(t.rowCount(), before.size());
+        QCOMPARE(t.value("id"), current); // back on the row it was on
+        QVERIFY(!t.controlsDisabled());
+    }
+
+    void fileIsWindows1252WithCrLfAndNoSemicolonInValues()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 id = addEntity(f, {"Sé; Praça € ç ã", "A;B", 212345678});
+        addDocument(f, id, "FT 1", 12.5, QDate(2024, 3, 1));
+        ds::DataSet &docs = *f->ztEntidade_Docs;
+        ds::DataSet &entities = *f->ztEntidade;
+
+        QVERIFY(ExportToCSV(entities, path("ent.csv"), entities.rowCount()));
+        const QByteArray bytes = fileBytes(path("ent.csv"));
+        const QByteArray expected = "id;nome;abreviatura;telefone;telemovel;fax;email;localidade;codigo_postal;"
+                                    "morada;nif\r\n" +
+                                    QByteArray::number(id) +
+                                    ";S\xE9. Pra\xE7\x61 \x80 \xE7 \xE3;A.B;212345678;;;;;;;\r\n";
+        QCOMPARE(bytes, expected);
+
+        // Numbers in the plain form with the decimal comma, dates short.
+        QVERIFY(ExportToCSV(docs, path("docs"), docs.rowCount()));
+        const QList<QByteArray> lines = fileBytes(path("docs.csv")).split('\n');
+        QCOMPARE(lines.size(), 3); // two lines, each ended, nothing after
+        QVERIFY(lines[1].contains(";12,5;"));
+        QVERIFY(lines[1].contains(";01/03/2024;"));
+        QVERIFY(lines[1].endsWith('\r'));
+
+        // Read back: the text with its accents, the ";" now ".".
+        QVERIFY(ImportFromCSV(entities, path("ent.csv")));
+        QCOMPARE(f.scalar("SELECT nome FROM entidade").toString(), QString("Sé. Praça € ç ã"));
+        QCOMPARE(f.scalar("SELECT abreviatura FROM entidade").toString(), QString("A.B"));
+    }
+
+    void importRulesForValues()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 id = addEntity(f, {"Antiga", "ANT", 111111111, "antiga@x.pt", "Porto", "Rua A", 123});
+        const QByteArray file = "ID;Nome;desconhecida;telefone;email;abreviatura;nif\r\n" +
+                                QByteArray::number(id) + ";Nova \x80;xyz;2 123 456;NULL;(BLOB)\r\n" +
+                                "900;Acrescentada;;1 234;;NULL;;\n";
+        writeFile(path("rules.csv"), file);
+        prompt::Script script;
+        QVERIFY(ImportFromCSV(*f->ztEntidade, path("rules"))); // ".csv" added to the name
+        QVERIFY(script.texts().isEmpty());
+        const QStringList rows = storedRows(f, "entidade");
+        QCOMPARE(rows.size(), 2);
+        // Existing row: "NULL" empties, blanks go from whole numbers, "(BLOB)"
+        // and the missing last value leave their columns, the unknown heading
+        // is ignored.
+        QVERIFY2(rows[0].contains("|nome=Nova €|"), qPrintable(rows[0]));
+        QVERIFY2(rows[0].contains("|telefone=2123456|"), qPrintable(rows[0]));
+        QVERIFY2(rows[0].contains("|email=∅|"), qPrintable(rows[0]));
+        QVERIFY2(rows[0].contains("|abreviatura=ANT|"), qPrintable(rows[0]));
+        QVERIFY2(rows[0].endsWith("|nif=123"), qPrintable(rows[0]));
+        // A new id is a new row with that id.
+        QVERIFY2(rows[1].startsWith("id=900|nome=Acrescentada|abreviatura=∅|telefone=1234|"), qPrintable(rows[1]));
+        QVERIFY2(rows[1].endsWith("|nif=∅"), qPrintable(rows[1]));
+    }
+
+    void lineWithoutIdStopsAndKeepsEarlierRows_data()
+    {
+        QTest::addColumn<QByteArray>("badLine");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a number") << QByteArray("abc;Terceira") << "o primeiro valor (\"abc\") não é um número inteiro.";
+        QTest::newRow("decimal id") << QByteArray("3,5;Terceira") << "o primeiro valor (\"3,5\") não é um número inteiro.";
+        QTest::newRow("bad value") << QByteArray("3;Terceira;x") << "'x' não é um valor válido para o campo 'telefone'.";
+    }
+    void lineWithoutIdStopsAndKeepsEarlierRows()
+    {
+        QFETCH(QByteArray, badLine);
+        QFETCH(QString, reason);
+        ModuleFixture f;
+        f.addAssociation();
+        writeFile(path("bad.csv"), "id;nome;telefone\r\n1;Primeira\r\n2;Segunda\r\n" + badLine + "\r\n4;Quarta\r\n");
+        prompt::Script script;
+        QVERIFY(!ImportFromCSV(*f->ztEntidade, path("bad.csv")));
+        QCOMPARE(script.texts(),
+                 QStringList{"A importação parou na linha 4 do ficheiro: " + reason + "\r\nLinhas importadas: 2."});
+        QCOMPARE(storedRows(f, "entidade").size(), 2);
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id) FROM entidade").toString(),
+                 QString("Primeira,Segunda"));
+        QCOMPARE(f->ztEntidade->rowCount(), 2);
+        QVERIFY(!f->ztEntidade->isEditing());
+    }
+
+    void exportsOnlyLinkedAndFilteredRows()
+    {
+        ModuleFixture f;
+        seedRegister(f, false);
+        const qint64 other = f.addAssociation("Outro Clube");
+        addDocument(f, 1, "Outro 1", 5, QDate(2024, 1, 1));
+        ds::DataSet &docs = *f->ztEntidade_Docs;
+        QCOMPARE(f->ztAssociacao->value("id").toLongLong(), other);
+        QVERIFY(ExportToCSV(docs, path("linked.csv"), docs.rowCount()));
+        QList<QByteArray> lines = fileBytes(path("linked.csv")).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[1].contains(";Outro 1;"));
+
+        ds::DataSet &entities = *f->ztEntidade;
+        entities.setFilter(ds::LikePrefixFilter("nome", "Associa"));
+        entities.setFiltered(true);
+        QVERIFY(ExportToCSV(entities, path("filtered.csv"), entities.rowCount()));
+        lines = fileBytes(path("filtered.csv")).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[1].contains(";Associa\xE7\xE3o \x80 Cultural;"));
+    }
+
+    void emptyTableAndFileErrors()
+    {
+        ModuleFixture f;
+        prompt::Script script;
+        QVERIFY(!ExportToCSV(*f->ztEntidade, path("empty.csv"), 0));
+        QCOMPARE(script.texts(), QStringList{"A tabela encontra-se Vazia!"});
+        QVERIFY(!QFile::exists(path("empty.csv")));
+
+        addEntity(f, {"Uma"});
+        const QString unwritable = path("no/such/folder/x.csv");
+        QVERIFY(!ExportToCSV(*f->ztEntidade, unwritable, 1));
+        QCOMPARE(LastErrorPlace, QString("ExportToCSV"));
+        QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro CSV.\r\nNome do Ficheiro: " + unwritable);
+
+        const QString missing = path("missing");
+        QVERIFY(!ImportFromCSV(*f->ztEntidade, missing));
+        QCOMPARE(LastErrorPlace, QString("ImportFromCSV"));
+        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro CSV.\r\nNome do Ficheiro: " + missing + ".csv");
+        QCOMPARE(script.texts().size(), 1); // errors are recorded, not shown
+    }
+};
+
+QTEST_MAIN(TestCsvTransfer)
+#include "tst_csv_transfer.moc"
