@@ -1,10 +1,13 @@
 #include "mail/error_report_window.h"
 
 #include "data/data_module.h"
+#include "mail/mail_delivery.h"
+#include "mail/mail_sender.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
 #include "ui/common/search_window.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,6 +61,13 @@ void TfmMessageErrorReport::showEvent(QShowEvent *event)
     mmMensagem_->ensureCursorVisible();
 }
 
+void TfmMessageErrorReport::setAccount(const QString &account, const QString &password)
+{
+    account_ = account;
+    password_ = password;
+    gmail_->setText(account);
+}
+
 void TfmMessageErrorReport::chooseAccount()
 {
     TDMDB *dm = DM();
@@ -66,16 +76,33 @@ void TfmMessageErrorReport::chooseAccount()
     if (OpenSearchWindow(dm->ztGmailAccount, QStringLiteral("gmail"), QStringLiteral("Gmail"),
                          QStringLiteral("gmail_account")) != QDialog::Accepted)
         return;
-    account_ = dm->ztGmailAccount->value(QStringLiteral("gmail")).toString();
-    password_ = dm->ztGmailAccount->value(QStringLiteral("password")).toString();
-    gmail_->setText(account_);
+    setAccount(dm->ztGmailAccount->value(QStringLiteral("gmail")).toString(),
+               dm->ztGmailAccount->value(QStringLiteral("password")).toString());
+}
+
+void TfmMessageErrorReport::reject()
+{
+    // The window stays while the report is on its way.
+    if (!sending_)
+        BorderlessDialog::reject();
 }
 
 void TfmMessageErrorReport::send()
 {
-    // Sending mail arrives with the mail accounts; until then the report can
-    // be read and copied from the box.
-    ShowMessageDialog(QStringLiteral("O envio de relatórios de erro ainda não está disponível nesta versão.\r\n"
-                                     "Copie o texto do relatório e envie-o por email."),
-                      MsgKind::Information, mbOK);
+    if (sending_)
+        return;
+    // Without an account the mail service would only refuse the login.
+    if (account_.isEmpty()) {
+        ShowMessageDialog(QStringLiteral("Introduza o seu Gmail."), MsgKind::Warning, mbOK);
+        return;
+    }
+    sending_ = true;
+    btnSend_->setEnabled(false);
+    QCoreApplication::processEvents();
+    TFeedback feedback;
+    feedback.setProgress([](qint64, qint64) { QCoreApplication::processEvents(); });
+    feedback.Send(account_, password_, true, attachments, mmMensagem_->toPlainText(),
+                  QStringLiteral("[RELATÓRIO DE ERRO]"), FeedbackAddress());
+    btnSend_->setEnabled(true);
+    sending_ = false;
 }

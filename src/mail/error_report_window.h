@@ -15,10 +15,14 @@ public:
     explicit TfmMessageErrorReport(QWidget *parent = nullptr);
 
     QPlainTextEdit *message() const { return mmMensagem_; }
+    // The account chosen with the search button, and its password.
+    QString account() const { return account_; }
+    void setAccount(const QString &account, const QString &password);
     QStringList attachments;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void reject() override;
 
 private:
     void chooseAccount();
@@ -29,4 +33,5 @@ private:
     QPushButton *btnSend_;
     QString account_;
     QString password_;
+    bool sending_ = false;
 };

@@ -78,6 +78,11 @@ QString MailServiceSuffix()
     return QStringLiteral(TESSELMAR_MAIL_SUFFIX);
 }
 
+QString FeedbackAddress()
+{
+    return QStringLiteral(TESSELMAR_FEEDBACK_ADDRESS);
+}
+
 DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
                            const QString &password, const QString &envelopeFrom,
                            const QStringList &recipients, const QByteArray &message,

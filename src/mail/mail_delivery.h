@@ -23,6 +23,9 @@ SmtpServer ConfiguredSmtpServer();
 // The address suffix of the mail service's accounts ("@gmail.com").
 QString MailServiceSuffix();
 
+// The maker's address for feedback and error reports (a build default).
+QString FeedbackAddress();
+
 // Bytes of the message sent so far and in all.
 using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
 

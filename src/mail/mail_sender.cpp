@@ -1,6 +1,7 @@
 #include "mail/mail_sender.h"
 
 #include "mail/mail_message.h"
+#include "platform/busy_cursor.h"
 #include "platform/prompt/prompt.h"
 
 namespace {
@@ -43,9 +44,13 @@ bool TFeedback::Send(const QString &login, const QString &password, bool announc
         return false;
     }
 
-    const DeliveryResult result = DeliverMail(ConfiguredSmtpServer(), login.trimmed(), password,
+    DeliveryResult result;
+    {
+        BusyCursor hourglass; // while the message is on its way
+        result = DeliverMail(ConfiguredSmtpServer(), login.trimmed(), password,
                                               draft.fromAddress, mail.recipients, mail.bytes,
-                                              progress_);
+                             progress_);
+    }
     outcome_ = result.outcome;
     reason_ = result.reason;
     switch (result.outcome) {

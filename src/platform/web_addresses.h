@@ -8,4 +8,3 @@ inline const QString ServerHelpPage = HelpSite + QStringLiteral("/2011/09/proble
 // The donation page and the maker's addresses shown in "Sobre...".
 inline const QString DonationPage = HelpSite + QStringLiteral("/p/donativos.html");
 inline const QString MakerSite = HelpSite;
-inline const QString FeedbackAddress = QStringLiteral("tesselmar.feedback@gmail.com");

@@ -3,6 +3,7 @@
 // certificate is given as the CA through the environment.
 #include "mail/mail_sender.h"
 #include "platform/prompt/prompt.h"
+#include "support/smtps_test_server.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,60 +18,8 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("secretaria@exemplo.pt");
-const QString kPassword = QStringLiteral("segredo-certo");
-
-// One server process; stops when destroyed.
-class SmtpsServer {
-public:
-    SmtpsServer(const QString &cert, const QString &key, const QString &outDir,
-                const QString &mode = QStringLiteral("normal"))
-    {
-        process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/mail/smtps_server.py"),
-                               cert, key, outDir, kUser, kPassword, mode});
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start();
-        if (!process_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && process_.waitForReadyRead(15000))
-            out += process_.readAllStandardOutput();
-        if (out.startsWith("READY "))
-            port_ = out.mid(6).trimmed().toInt();
-    }
-    ~SmtpsServer()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    int port() const { return port_; }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The decoded content of the attachment part named by `marker`.
-QByteArray AttachmentAfter(const QByteArray &message, const QByteArray &marker)
-{
-    const qsizetype at = message.indexOf(marker);
-    if (at < 0)
-        return {};
-    const qsizetype start = message.indexOf("\r\n\r\n", at) + 4;
-    const QByteArray encoded = message.mid(start, message.indexOf("\r\n--", start) - start);
-    return QByteArray::fromBase64(QByteArray(encoded).replace("\r\n", ""));
-}
+const QString &kUser = kSmtpUser;
+const QString &kPassword = kSmtpPassword;
 
 // A loopback port bound but not listening: connections to it are refused.
 class RefusingPort {
@@ -119,7 +68,7 @@ private:
         return QDir(outDir_).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
     }
     QTemporaryDir dir_;
-    QString cert_, key_, outDir_;
+    QString cert_, outDir_;
     int caseNumber_ = 0;
 };
 
@@ -127,14 +76,7 @@ void TestMailSender::initTestCase()
 {
     QVERIFY(dir_.isValid());
     cert_ = dir_.filePath(QStringLiteral("cert.pem"));
-    key_ = dir_.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                   "-keyout", key_, "-out", cert_});
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    QVERIFY(MakeTestCertificate(dir_.path()));
     qputenv("TESSELMAR_SMTP_HOST", "127.0.0.1");
 }
 
@@ -147,7 +89,7 @@ void TestMailSender::init()
 
 void TestMailSender::declinedSendsNothing()
 {
-    SmtpsServer server(cert_, key_, outDir_);
+    SmtpsServer server(dir_.path(), outDir_);
     QVERIFY(server.port() > 0);
     qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
     prompt::Script script;
@@ -160,7 +102,7 @@ void TestMailSender::declinedSendsNothing()
 
 void TestMailSender::blindCopiesWithAttachments()
 {
-    SmtpsServer server(cert_, key_, outDir_);
+    SmtpsServer server(dir_.path(), outDir_);
     QVERIFY(server.port() > 0);
     qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
 
@@ -220,7 +162,7 @@ void TestMailSender::connectFailures()
     QFETCH(bool, trustTestCA);
     QFETCH(bool, listening);
     QFETCH(QString, reasonPart);
-    SmtpsServer server(cert_, key_, outDir_);
+    SmtpsServer server(dir_.path(), outDir_);
     QVERIFY(server.port() > 0);
     RefusingPort refusing;
     const int port = listening ? server.port() : refusing.port();
@@ -247,7 +189,7 @@ void TestMailSender::connectFailures()
 
 void TestMailSender::lineBreakInSubjectNeverReachesServer()
 {
-    SmtpsServer server(cert_, key_, outDir_);
+    SmtpsServer server(dir_.path(), outDir_);
     QVERIFY(server.port() > 0);
     qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
     prompt::Script script;
@@ -271,7 +213,7 @@ void TestMailSender::sendFailures_data()
 void TestMailSender::sendFailures()
 {
     QFETCH(QString, mode);
-    SmtpsServer server(cert_, key_, outDir_, mode);
+    SmtpsServer server(dir_.path(), outDir_, mode);
     QVERIFY(server.port() > 0);
     qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
     prompt::Script script;

@@ -1,5 +1,6 @@
 #include "ui/main/info_windows.h"
 
+#include "mail/mail_delivery.h"
 #include "platform/globals.h"
 #include "platform/web_addresses.h"
 #include "ui/common/background.h"
@@ -69,7 +70,7 @@ TfmAboutBox::TfmAboutBox(QWidget *parent)
     addLink(QStringLiteral("Site Oficial:"), MakerSite, QStringLiteral("lblSite"), []() { OpenDocument(MakerSite); });
     addLink(QStringLiteral("Donativos:"), QStringLiteral("O seu donativo é importante."), QStringLiteral("lblDonativos"),
             []() { OpenWindow(QStringLiteral("TfmFormularioDonativo"), true); });
-    addLink(QStringLiteral("Email:"), FeedbackAddress, QStringLiteral("lblEmail"),
+    addLink(QStringLiteral("Email:"), FeedbackAddress(), QStringLiteral("lblEmail"),
             []() { OpenWindow(QStringLiteral("TfmSendFeedback"), true); });
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("btnOK"));
