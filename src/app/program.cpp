@@ -7,6 +7,8 @@
 #include "app/window_classes.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
+#include "maintenance/live_update_window.h"
+#include "maintenance/update.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
@@ -124,6 +126,8 @@ int RunProgram(int argc, char *argv[])
         return 1;
 
     RegisterAllWindows();
+    // A database script of an update starts the server through it.
+    SetDatabaseServerSwitch(SwitchDatabaseServer);
 
     int result = 0;
     {
@@ -132,7 +136,14 @@ int RunProgram(int argc, char *argv[])
         {
             TfmSplash splash(BackgroundPicture());
             StartUp startUp(dm, splash, BackgroundPicture());
-            splash.setOnFirstShow([&]() { started = startUp.run(); });
+            // The update check comes first, before the server starts; a new
+            // version being put in place ends this run (the restart script
+            // starts the new program).
+            splash.setOnFirstShow([&]() {
+                if (LiveUpdateAtStart(&splash))
+                    RequestEnd();
+                started = startUp.run();
+            });
             // Leaving the splash window (Escape) ends the program as soon
             // as the step under way lets it.
             QObject::connect(&splash, &QDialog::rejected, [] { RequestEnd(); });
