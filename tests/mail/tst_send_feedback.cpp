@@ -1,7 +1,10 @@
 // The mail window against the real database and a real SMTP server with TLS
 // on loopback: the checks before sending, sending and logging, failures
 // that log nothing, attachments and their limit, members' addresses.
+#include "mail/error_report_window.h"
 #include "mail/mail_delivery.h"
+#include "platform/globals.h"
+#include "ui/main/report_exception.h"
 #include "mail/send_feedback_window.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
@@ -65,6 +68,7 @@ private slots:
     void failuresLogNothing();
     void attachmentLimit();
     void membersAddresses();
+    void errorReportSendsTrace();
 
 private:
     int loggedRows() { return fixture_->scalar(QStringLiteral("SELECT COUNT(*) FROM emails")).toInt(); }
@@ -304,6 +308,52 @@ void TestSendFeedback::membersAddresses()
     QCOMPARE(script.texts(), QStringList{"Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemovel:  912345678\r\n"
                                          "Telefone:  \r\nFax:  \r\n\r\nDeseja Inserir o Email do Sócio?"});
     QCOMPARE(child(w, "edtToEmail")->text(), QStringLiteral("ana@exemplo.pt;rui@exemplo.pt;eva@exemplo.pt"));
+}
+
+// An error nothing caught opens the report; sent from the chosen account to
+// the maker with the database trace attached, and not logged.
+void TestSendFeedback::errorReportSendsTrace()
+{
+    SmtpsServer server(dir_.path(), outDir_, QStringLiteral("normal"), kAccount);
+    QVERIFY(server.port() > 0);
+    server.useForSending(dir_.path());
+    const QString trace = AppDir() + QStringLiteral("AppData/mysql_log.log");
+    if (!QFile::exists(trace)) {
+        QFile f(trace);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 1\n");
+    }
+
+    QStringList shownAttachments;
+    QString shownText;
+    prompt::Script script;
+    script.answer(mbOK); // "Introduza o seu Gmail." for the try without an account
+    script.answer(mbYes);
+    prompt::SetDialogRunner([&](QDialog &d) {
+        auto *report = qobject_cast<TfmMessageErrorReport *>(&d);
+        if (!report)
+            return int(QDialog::Rejected);
+        shownAttachments = report->attachments;
+        shownText = report->message()->toPlainText();
+        auto *send = report->findChild<QPushButton *>(QStringLiteral("btnSend"));
+        send->click();
+        report->message()->appendPlainText(QStringLiteral("Estava a imprimir o recibo."));
+        report->setAccount(kAccount, kSmtpPassword);
+        send->click();
+        return int(QDialog::Rejected);
+    });
+    ReportException(QStringLiteral("EZeroDivide"), QStringLiteral("Floating point division by zero"));
+
+    QCOMPARE(shownAttachments, QStringList{trace});
+    QVERIFY(shownText.contains(QStringLiteral("Exception (Message): Floating point division by zero")));
+    QCOMPARE(script.texts(), (QStringList{"Introduza o seu Gmail.", "Deseja enviar esta Mensagem?",
+                                          "Mensagem enviada com sucesso!"}));
+    QCOMPARE(ReadAll(outDir_ + "/1.rcpt"), FeedbackAddress().toUtf8());
+    const QByteArray message = ReadAll(outDir_ + "/1.eml");
+    QVERIFY(AttachmentAfter(message, "text/plain").contains("Estava a imprimir o recibo."));
+    QVERIFY(message.contains("Subject: =?UTF-8?B?" + QStringLiteral("[RELATÓRIO DE ERRO]").toUtf8().toBase64()));
+    QCOMPARE(AttachmentAfter(message, "filename=\"mysql_log.log\""), ReadAll(trace));
+    QCOMPARE(loggedRows(), 0);
 }
 
 QTEST_MAIN(TestSendFeedback)
