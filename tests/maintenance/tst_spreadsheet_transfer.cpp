@@ -1,0 +1,256 @@
+// The spreadsheet export and import against the real server: workbooks we
+// write are read by openpyxl (values and the heading's look), workbooks
+// openpyxl writes are read by us (every column of the used range), a legacy
+// .xls fixture is read through freexl, and a workbook read back into the
+// same table changes nothing.
+#include "maintenance/spreadsheet_reader.h"
+#include "maintenance/spreadsheet_transfer.h"
+#include "maintenance/transfer_rows.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "support/test_installation.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace transfer_test;
+
+namespace {
+
+// Runs a Python script with the system's openpyxl; its standard output.
+QByteArray runPython(const QString &script, const QStringList &args)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{"-c", script} + args);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qWarning() << python.readAllStandardError();
+    return python.readAllStandardOutput();
+}
+
+const char *ReadWithOpenpyxl = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+a1 = ws["A1"]
+print(json.dumps({
+    "rows": [[None if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)],
+    "bold": a1.font.b, "fill": a1.fill.fgColor.rgb, "pattern": a1.fill.fill_type,
+    "font": a1.font.color.rgb if a1.font.color is not None else None,
+    "border": a1.border.left.color.rgb, "borderStyle": a1.border.left.style,
+    "bodyBold": bool(ws["A2"].font.b),
+    "widthB": ws.column_dimensions["B"].width,
+}))
+)";
+
+const char *WriteWithOpenpyxl = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["id", "Nome", "telefone", "email", "localidade"])
+ws.append([1, "Câmara € ç ã", 212345678, None, "Évora"])
+ws.append([2, "Junta", "1 234", "NULL", "Sé"])
+ws.append([3, "Clube", 219000000.0, "c@x.pt", "Porto"])
+wb.save(sys.argv[1])
+)";
+
+} // namespace
+
+class TestSpreadsheetTransfer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path(const QString &name) { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() { TestInstallation::instance(); }
+
+    void exportThenImportChangesNothing_data()
+    {
+        QTest::addColumn<QString>("tableObject");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change"); // made after the export, undone by the import
+        QTest::newRow("entities") << "ztEntidade" << "entidade"
+                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, morada = NULL";
+        QTest::newRow("documents of the association")
+            << "ztEntidade_Docs" << "entidade_documentos"
+            << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01'";
+    }
+    void exportThenImportChangesNothing()
+    {
+        QFETCH(QString, tableObject);
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        ModuleFixture f;
+        seedRegister(f, true); // a workbook cell holds line breaks
+        ds::DataSet &t = *f->table(tableObject);
+        const QStringList before = storedRows(f, table);
+        t.moveTo(1);
+        const QVariant current = t.value("id");
+
+        prompt::Script script;
+        QProgressBar bar;
+        QVERIFY(ExportToEXCEL(t, path("round"), t.rowCount(), &bar));
+        QVERIFY(QFile::exists(path("round.xlsx")));
+        QCOMPARE(bar.value(), t.rowCount());
+        f->_db.exec(change);
+        f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
+        t.refresh();
+        QVERIFY(storedRows(f, table) != before);
+        QVERIFY(ImportFromEXCEL(t, path("round.xlsx"), &bar));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(storedRows(f, table), before);
+        QCOMPARE(t.value("id"), current);
+        QVERIFY(!t.controlsDisabled());
+    }
+
+    void openpyxlReadsWhatWeWrite()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 id = addEntity(f, {"Câmara € ç ã; Sé", "CME", 266777000, QVariant(), "Évora"});
+        addDocument(f, id, "FT 1", 12.5, QDate(2024, 3, 1));
+        // A legacy name gets the format actually written.
+        QVERIFY(ExportToEXCEL(*f->ztEntidade, path("ent.xls"), 1));
+        QVERIFY(!QFile::exists(path("ent.xls")));
+        const QJsonObject read = QJsonDocument::fromJson(runPython(ReadWithOpenpyxl, {path("ent.xlsx")})).object();
+        const QJsonArray rows = read["rows"].toArray();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toArray().size(), 11);
+        QCOMPARE(rows[0].toArray()[0].toString(), QString("id"));
+        QCOMPARE(rows[0].toArray()[10].toString(), QString("nif"));
+        QCOMPARE(rows[1].toArray()[0].toString(), QString::number(id));
+        QCOMPARE(rows[1].toArray()[1].toString(), QString("Câmara € ç ã; Sé")); // ";" is harmless here
+        QCOMPARE(rows[1].toArray()[3].toString(), QString("266777000"));
+        QVERIFY(rows[1].toArray()[6].isNull());
+        QVERIFY(read["bold"].toBool());
+        QVERIFY(!read["bodyBold"].toBool());
+        QCOMPARE(read["pattern"].toString(), QString("solid"));
+        QCOMPARE(read["fill"].toString().right(6), QString("808080"));
+        QCOMPARE(read["font"].toString().right(6), QString("000000"));
+        QCOMPARE(read["border"].toString().right(6), QString("464646"));
+        QCOMPARE(read["borderStyle"].toString(), QString("thin"));
+        QVERIFY(read["widthB"].toDouble() >= 20); // fitted to "Câmara € ç ã; Sé", the heading's 20 at least
+
+        ds::DataSet &docs = *f->ztEntidade_Docs;
+        QVERIFY(ExportToEXCEL(docs, path("docs.xlsx"), 1));
+        const QJsonArray docRows =
+            QJsonDocument::fromJson(runPython(ReadWithOpenpyxl, {path("docs.xlsx")})).object()["rows"].toArray();
+        QCOMPARE(docRows[1].toArray()[6].toString(), QString("12.5"));
+        QCOMPARE(docRows[1].toArray()[5].toString(), QString("01/03/2024"));
+    }
+
+    void weReadWhatOpenpyxlWrites()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        addEntity(f, {"Antiga", "ANT", 111111111, "a@x.pt", "Faro"});
+        runPython(WriteWithOpenpyxl, {path("theirs.xlsx")});
+        QList<QStringList> cells;
+        QString error;
+        QVERIFY2(ReadSpreadsheet(path("theirs.xlsx"), &cells, &error), qPrintable(error));
+        QCOMPARE(cells.size(), 4);
+        QCOMPARE(cells[0], QStringList({"id", "Nome", "telefone", "email", "localidade"}));
+        QCOMPARE(cells[1], QStringList({"1", "Câmara € ç ã", "212345678", "", "Évora"}));
+
+        prompt::Script script;
+        QVERIFY(ImportFromEXCEL(*f->ztEntidade, path("theirs.xlsx")));
+        QVERIFY(script.texts().isEmpty());
+        const QStringList rows = storedRows(f, "entidade");
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[0].startsWith("id=1|nome=Câmara € ç ã|abreviatura=ANT|telefone=212345678|"), qPrintable(rows[0]));
+        // An empty cell inside the used range empties its column.
+        QVERIFY2(rows[0].contains("|email=∅|localidade=Évora|"), qPrintable(rows[0]));
+        QVERIFY2(rows[1].contains("|telefone=1234|"), qPrintable(rows[1]));
+        QVERIFY2(rows[1].contains("|email=∅|localidade=Sé|"), qPrintable(rows[1]));
+        QVERIFY2(rows[2].contains("|telefone=219000000|"), qPrintable(rows[2]));
+        QVERIFY2(rows[2].contains("|localidade=Porto|"), qPrintable(rows[2]));
+    }
+
+    void legacyXlsIsRead()
+    {
+        const QString fixture = QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/maintenance/fixtures/entidade.xls");
+        QList<QStringList> cells;
+        QString error;
+        QVERIFY2(ReadSpreadsheet(fixture, &cells, &error), qPrintable(error));
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0], QStringList({"id", "nome", "telefone", "nif", "localidade"}));
+        QCOMPARE(cells[1], QStringList({"7", "Câmara Municipal", "212345678", "501234567", "Évora"}));
+        QCOMPARE(cells[2], QStringList({"8", "Junta de Freguesia ç€", "219876543", "", "Sé"}));
+
+        ModuleFixture f;
+        QVERIFY(ImportFromEXCEL(*f->ztEntidade, fixture));
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(CONCAT(id, ':', nome, ':', localidade) ORDER BY id) FROM entidade")
+                     .toString(),
+                 QString("7:Câmara Municipal:Évora,8:Junta de Freguesia ç€:Sé"));
+    }
+
+    void headingNamingNoColumnFails()
+    {
+        ModuleFixture f;
+        const QString file = path("unknown.xlsx");
+        runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["id", "nome", "desconhecida"])
+wb.active.append([1, "Uma", "x"])
+wb.save(sys.argv[1])
+)",
+                  {file});
+        prompt::Script script;
+        QString reason;
+        QVERIFY(!ImportFromEXCEL(*f->ztEntidade, file, nullptr, &reason));
+        QCOMPARE(LastErrorPlace, QString("ImportFromEXCEL"));
+        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
+        QVERIFY(reason.contains("desconhecida"));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(storedRows(f, "entidade").size(), 0);
+
+        // Not a workbook at all.
+        writeFile(path("text.xlsx"), "id;nome\r\n");
+        QVERIFY(!ImportFromEXCEL(*f->ztEntidade, path("text")));
+        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + path("text.xlsx"));
+    }
+
+    void rowWithoutIdStopsAndKeepsEarlierRows()
+    {
+        ModuleFixture f;
+        const QString file = path("bad.xlsx");
+        runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+for row in (["id", "nome"], [1, "Primeira"], [2, "Segunda"], ["dois", "Terceira"], [4, "Quarta"]):
+    wb.active.append(row)
+wb.save(sys.argv[1])
+)",
+                  {file});
+        prompt::Script script;
+        QVERIFY(!ImportFromEXCEL(*f->ztEntidade, file));
+        QCOMPARE(script.texts(), QStringList{"A importação parou na linha 4 do ficheiro: o primeiro valor (\"dois\") "
+                                             "não é um número inteiro.\r\nLinhas importadas: 2."});
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id) FROM entidade").toString(),
+                 QString("Primeira,Segunda"));
+    }
+
+    void emptyTableAndUnwritableFile()
+    {
+        ModuleFixture f;
+        prompt::Script script;
+        QVERIFY(!ExportToEXCEL(*f->ztEntidade, path("empty.xlsx"), 0));
+        QCOMPARE(script.texts(), QStringList{"A tabela encontra-se Vazia!"});
+        QVERIFY(!QFile::exists(path("empty.xlsx")));
+
+        addEntity(f, {"Uma"});
+        const QString unwritable = path("no/such/folder/x.xlsx");
+        QVERIFY(!ExportToEXCEL(*f->ztEntidade, unwritable, 1));
+        QCOMPARE(LastErrorPlace, QString("ExportToEXCEL"));
+        QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro Excel.\r\nNome do Ficheiro: " + unwritable);
+        QCOMPARE(script.texts().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSpreadsheetTransfer)
+#include "tst_spreadsheet_transfer.moc"
