@@ -1,70 +1,91 @@
 #include "maintenance/backup.h"
 
+#include "data/data_module.h"
+#include "data/progress_window.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/busy_cursor.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-struct ToolRun {
+const QString BackupFailText = QStringLiteral("Impossivel executar Script de Backup!");
+const QString RestoreFailText = QStringLiteral("Impossivel executar Script de Recuperação!");
+
+struct Outcome {
     bool ok = false;
-    QString errorOutput; // what the tool said, or why it did not run
+    QString detail;         // why it failed
+    bool reachedDatabase = false; // the client ran, so the database may have changed
 };
 
-// Runs one server tool with the installation's option file and the password
-// in the child's environment only (never on a command line), with standard
-// output or input redirected to a file; waits letting pending events run.
-ToolRun runTool(const QString &program, const QStringList &args, const QString &password, const QString &outputFile,
-                const QString &inputFile)
+// The progress window of an on-demand backup or restore: a line saying what
+// runs now and a bar (busy while the length of the work is unknown). Without
+// a GUI (or when not wanted) nothing is shown.
+class Progress {
+public:
+    Progress(bool visible, const QString &caption)
+    {
+        if (visible && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            window_ = std::make_unique<ProgressWindow>(caption, 0, QApplication::activeWindow());
+            window_->showNow();
+        }
+    }
+    // A new step; maximum 0 shows a busy bar.
+    void step(const QString &text, int maximum)
+    {
+        if (!window_)
+            return;
+        window_->label()->setText(text);
+        window_->bar()->setRange(0, maximum);
+        window_->bar()->setValue(0);
+        QCoreApplication::processEvents();
+    }
+    void setValue(int value)
+    {
+        if (window_ && window_->bar()->value() != value)
+            window_->bar()->setValue(value);
+    }
+    ProgressWindow *window() const { return window_.get(); }
+
+private:
+    std::unique_ptr<ProgressWindow> window_;
+};
+
+constexpr int ProgressSteps = 1000;
+
+QProcessEnvironment toolEnvironment(const QString &password)
 {
-    QProcess p;
+    // The password travels in the child's environment only, never on a
+    // command line other users could read.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), password);
-    p.setProcessEnvironment(env);
-    if (!outputFile.isEmpty())
-        p.setStandardOutputFile(outputFile, QIODevice::Truncate);
-    if (!inputFile.isEmpty())
-        p.setStandardInputFile(inputFile);
-    p.start(program, QStringList{QStringLiteral("--defaults-file=") + ServerIniPath()} + args);
-    ToolRun run;
-    if (!p.waitForStarted(30000)) {
-        run.errorOutput = p.errorString();
-        return run;
-    }
-    QByteArray errors;
-    while (p.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        p.waitForFinished(50);
-        errors += p.readAllStandardError();
-    }
-    errors += p.readAllStandardError();
-    run.errorOutput = QString::fromLocal8Bit(errors).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit) {
-        if (run.errorOutput.isEmpty())
-            run.errorOutput = p.errorString();
-        return run;
-    }
-    if (p.exitCode() != 0) {
-        if (run.errorOutput.isEmpty())
-            run.errorOutput = QStringLiteral("exit code %1").arg(p.exitCode());
-        return run;
-    }
-    run.ok = true;
-    return run;
+    return env;
+}
+
+QString toolFailure(QProcess &p, const QString &said)
+{
+    if (!said.isEmpty())
+        return said;
+    if (p.exitStatus() != QProcess::NormalExit)
+        return p.errorString();
+    return QStringLiteral("exit code %1").arg(p.exitCode());
 }
 
 void warn(const QString &title, const QString &detail)
@@ -84,35 +105,32 @@ QString changeExtension(const QString &file, const QString &extension)
     return info.dir().filePath(base + extension);
 }
 
-bool backup(const QString &host, const QString &user, const QString &file, const QString &tools,
-            const QString &database, const QString &password)
+// Dumps the database into the archive named after `dump` with ".zip" (the
+// dump itself is never staged on disk). The archive replaces an older one of
+// that name only when the dump worked.
+Outcome dumpDatabase(const QString &host, const QString &user, const QString &dump, const QString &tools,
+                     const QString &database, const QString &password, QString *archive = nullptr)
 {
-    QString dump = file;
-    if (dump.isEmpty() || dump.endsWith(QLatin1Char('/')))
-        dump += TObj_Backup::DatedBackupBaseName() + QStringLiteral(".sql");
     QDir().mkpath(QFileInfo(dump).absolutePath());
-    const QString failText = QStringLiteral("Impossivel executar Script de Backup!");
+    Outcome outcome;
 
-    // The dump streams straight into the archive (no .sql staged on disk):
-    // one consistent snapshot over the local socket the option file names,
+    // One consistent snapshot over the local socket the option file names,
     // without protocol compression.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), password);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(toolEnvironment(password));
     p.start(withSlash(tools) + QStringLiteral("mysqldump"),
             {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("-h"), host, QStringLiteral("-R"),
              QStringLiteral("--single-transaction"), QStringLiteral("-u"), user, database});
     if (!p.waitForStarted(30000)) {
-        warn(failText, p.errorString());
-        return false;
+        outcome.detail = p.errorString();
+        return outcome;
     }
 
     qint64 total = 0;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     ZipWriter zip;
-    zip.PrepareNewZip(changeExtension(dump, QStringLiteral(".zip")));
+    const QString name = zip.PrepareNewZip(changeExtension(dump, QStringLiteral(".zip")));
     zip.AddStream(QFileInfo(dump).fileName(), [&](char *data, qint64 size, QString *error) -> qint64 {
         for (;;) {
             if (sinceEvents.elapsed() > 100) {
@@ -128,9 +146,7 @@ bool backup(const QString &host, const QString &user, const QString &file, const
                 // The end of the dump: only a complete one is archived.
                 const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
                 if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-                    *error = !said.isEmpty()                             ? said
-                             : p.exitStatus() != QProcess::NormalExit ? p.errorString()
-                                                                       : QStringLiteral("exit code %1").arg(p.exitCode());
+                    *error = toolFailure(p, said);
                     return -1;
                 }
                 if (total == 0) {
@@ -148,25 +164,208 @@ bool backup(const QString &host, const QString &user, const QString &file, const
         p.waitForFinished(5000);
     }
     if (!zipped) {
-        warn(failText, zip.errorString());
-        return false;
+        outcome.detail = zip.errorString();
+        return outcome;
     }
-    return true;
+    if (archive)
+        *archive = name;
+    outcome.ok = true;
+    return outcome;
+}
+
+// Feeds `script` to the server's client and waits for it to end, letting
+// window events run and advancing the progress with the bytes sent. Checks
+// the client's exit status.
+Outcome runClient(const QString &host, const QString &user, const QString &script, const QString &tools,
+                  const QString &database, const QString &password, Progress &progress)
+{
+    Outcome outcome;
+    QFile in(script);
+    if (!in.open(QIODevice::ReadOnly)) {
+        outcome.detail = QStringLiteral("%1: %2").arg(script, in.errorString());
+        return outcome;
+    }
+    QProcess p;
+    p.setProcessEnvironment(toolEnvironment(password));
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(withSlash(tools) + QStringLiteral("mysql"),
+            {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("-h"), host, QStringLiteral("-u"),
+             user, database});
+    if (!p.waitForStarted(30000)) {
+        outcome.detail = p.errorString();
+        return outcome;
+    }
+    outcome.reachedDatabase = true;
+
+    const qint64 size = std::max<qint64>(in.size(), 1);
+    qint64 sent = 0;
+    bool inputClosed = false;
+    QByteArray errors;
+    while (p.state() != QProcess::NotRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!inputClosed && p.bytesToWrite() < (1 << 20)) {
+            const QByteArray chunk = in.read(256 * 1024);
+            if (chunk.isEmpty()) {
+                p.closeWriteChannel();
+                inputClosed = true;
+            } else {
+                p.write(chunk);
+                sent += chunk.size();
+                progress.setValue(int(sent * ProgressSteps / size));
+            }
+        }
+        if (p.bytesToWrite() > 0)
+            p.waitForBytesWritten(50);
+        else
+            p.waitForFinished(50);
+        errors += p.readAllStandardError();
+    }
+    errors += p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        outcome.detail = toolFailure(p, QString::fromLocal8Bit(errors).trimmed());
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+// The dump to apply from an archive: the entry named like the archive with
+// ".sql", else its only .sql entry. Empty when there is none.
+QString dumpEntry(const QString &archive, const QList<ZipEntry> &entries)
+{
+    const QString expected = changeExtension(QFileInfo(archive).fileName(), QStringLiteral(".sql"));
+    QStringList dumps;
+    for (const ZipEntry &e : entries) {
+        if (e.name == expected)
+            return e.name;
+        if (!e.isFolder && e.name.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
+            dumps << e.name;
+    }
+    return dumps.size() == 1 ? dumps.first() : QString();
+}
+
+// Applies a dump, or the dump inside an archive (a path holding ".zip" in
+// lower case). The archive's entries are all checked before anything is
+// extracted; the extracted dump lives in a temporary folder beside the
+// archive (so a file of the same name there is never overwritten) and is
+// removed with it.
+Outcome applyFile(const QString &host, const QString &user, const QString &file, const QString &tools,
+                  const QString &database, const QString &password, Progress &progress)
+{
+    if (!file.contains(QLatin1String(".zip")))
+        return runClient(host, user, file, tools, database, password, progress);
+
+    Outcome outcome;
+    QList<ZipEntry> entries;
+    if (!ListZipEntries(file, &entries, &outcome.detail))
+        return outcome;
+    for (const ZipEntry &e : std::as_const(entries))
+        if (!IsSafeZipEntry(e)) {
+            outcome.detail = QStringLiteral("O arquivo contém uma entrada recusada: \"%1\".").arg(e.name);
+            return outcome;
+        }
+    const QString entry = dumpEntry(file, entries);
+    if (entry.isEmpty()) {
+        outcome.detail = QStringLiteral("O arquivo não contém um ficheiro .sql.");
+        return outcome;
+    }
+    auto folder = std::make_unique<QTemporaryDir>(QFileInfo(file).absolutePath() + QStringLiteral("/restauro-XXXXXX"));
+    if (!folder->isValid()) // a folder we may not write in: the system's temporary folder
+        folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) {
+        outcome.detail = QStringLiteral("Não foi possível criar uma pasta temporária para extrair o arquivo.");
+        return outcome;
+    }
+    if (!ExtractZip(folder->path(), file, nullptr, &outcome.detail))
+        return outcome;
+    return runClient(host, user, QDir(folder->path()).filePath(entry), tools, database, password, progress);
 }
 
 QString askRestoreFile()
 {
-    QFileDialog dialog(nullptr, QStringLiteral("Procurar ficheiro de Backup"),
-                       AppDir() + QStringLiteral("AppData/db_backup/"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("SQL (*.sql)"), QStringLiteral("Zip (*.zip)")});
-    dialog.selectNameFilter(QStringLiteral("Zip (*.zip)"));
-    dialog.setDefaultSuffix(QStringLiteral("zip"));
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return ChooseFileToOpen({QStringLiteral("Procurar ficheiro de Backup"), QStringLiteral("SQL|*.sql|Zip|*.zip"),
+                             QStringLiteral("zip"), AppDir() + QStringLiteral("AppData/db_backup/")});
+}
+
+// The open table objects whose row is being edited, by caption.
+QStringList tablesBeingEdited()
+{
+    QStringList names;
+    if (TDMDB *dm = DM())
+        for (ds::DataSet *t : dm->items())
+            if (t->isActive() && t->isEditing())
+                names << (t->caption().isEmpty() ? t->name() : t->caption());
+    return names;
+}
+
+// The table objects show what the database now holds.
+void rereadOpenTables()
+{
+    TDMDB *dm = DM();
+    if (!dm)
+        return;
+    try {
+        dm->RefreshAllTables();
+        if (dm->zQuerySocios->isActive())
+            dm->zQuerySocios->refresh();
+    } catch (const std::exception &e) {
+        warn(QStringLiteral("Não foi possível reler as tabelas depois do restauro."), QString::fromUtf8(e.what()));
+    }
+}
+
+bool backup(const QString &host, const QString &user, const QString &file, const QString &tools,
+            const QString &database, const QString &password, bool showProgress)
+{
+    QString dump = file;
+    if (dump.isEmpty() || dump.endsWith(QLatin1Char('/')))
+        dump += TObj_Backup::DatedBackupBaseName() + QStringLiteral(".sql");
+    Outcome done;
+    {
+        Progress progress(showProgress, QStringLiteral("Backup"));
+        progress.step(QStringLiteral("A fazer o backup da base de dados..."), 0);
+        done = dumpDatabase(host, user, dump, tools, database, password);
+    } // the progress window (always on top) is gone before any message
+    if (!done.ok)
+        warn(BackupFailText, done.detail);
+    return done.ok;
+}
+
+// The restore proper, behind its progress window: a copy of the database
+// as it is, the file applied, and on a failure part-way the copy applied
+// again. Returns what went wrong (empty when the restore worked).
+QString restoreKeepingACopy(const QString &host, const QString &user, const QString &file, const QString &tools,
+                            const QString &database, const QString &password)
+{
+    // Before anything is replaced, the database as it is now is kept in an
+    // archive of its own name, so no daily backup replaces it and a failed
+    // restore can be undone.
+    Progress progress(true, QStringLiteral("Restauro"));
+    progress.step(QStringLiteral("A guardar uma cópia da base de dados actual..."), 0);
+    QString safety;
+    const Outcome kept = dumpDatabase(
+        host, user,
+        AppDir() + QStringLiteral("AppData/db_backup/") + TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
+        tools, database, password, &safety);
+    if (!kept.ok)
+        return QStringLiteral("Não foi possível guardar uma cópia da base de dados actual: %1\r\nNada foi restaurado.")
+            .arg(kept.detail);
+
+    progress.step(QStringLiteral("A restaurar a base de dados..."), ProgressSteps);
+    const Outcome applied = applyFile(host, user, file, tools, database, password, progress);
+    if (applied.ok)
         return {};
-    return dialog.selectedFiles().first();
+    const QString copy = QStringLiteral("Cópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
+    if (!applied.reachedDatabase)
+        return applied.detail + QStringLiteral("\r\nNada foi restaurado; a base de dados ficou como estava.\r\n") + copy;
+
+    // The client stopped part-way: put back what was there.
+    progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
+    const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
+    if (back.ok)
+        return applied.detail + QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.\r\n") +
+               copy;
+    return applied.detail + QStringLiteral("\r\nNão foi possível repor a base de dados (%1).\r\n").arg(back.detail) +
+           copy;
 }
 
 // Returns false (after a warning) when the restore ran and failed; a file
@@ -177,45 +376,22 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
     const QString file = chosen.isEmpty() ? askRestoreFile() : chosen;
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
-    const QString failText = QStringLiteral("Impossivel executar Script de Recuperação!");
 
-    QString script = file;
-    QStringList extracted;
-    // An archive made by a backup: its dump is extracted beside it and
-    // removed again afterwards.
-    if (file.contains(QLatin1String(".zip"))) {
-        QString error;
-        if (!ExtractZip(QFileInfo(file).absolutePath(), file, &extracted, &error)) {
-            for (const QString &f : extracted)
-                QFile::remove(f);
-            warn(failText, error);
-            return false;
-        }
-        script = changeExtension(file, QStringLiteral(".sql"));
-        if (!extracted.contains(script)) {
-            script.clear();
-            for (const QString &f : extracted)
-                if (f.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
-                    script = f;
-        }
-        if (script.isEmpty()) {
-            for (const QString &f : extracted)
-                QFile::remove(f);
-            warn(failText, QStringLiteral("O arquivo não contém um ficheiro .sql."));
-            return false;
-        }
-    }
-
-    const ToolRun run = runTool(withSlash(tools) + QStringLiteral("mysql"),
-                                {QStringLiteral("-h"), host, QStringLiteral("-u"), user, database}, password, {},
-                                script);
-    for (const QString &f : extracted)
-        QFile::remove(f);
-    if (!run.ok) {
-        warn(failText, run.errorOutput);
+    // A row still being typed somewhere would be written over the restored
+    // data when the windows re-read it.
+    const QStringList editing = tablesBeingEdited();
+    if (!editing.isEmpty()) {
+        warn(RestoreFailText,
+             QStringLiteral("Há alterações por guardar em: %1.\r\nGuarde-as ou cancele-as antes de restaurar.")
+                 .arg(editing.join(QStringLiteral(", "))));
         return false;
     }
-    return true;
+
+    const QString failure = restoreKeepingACopy(host, user, file, tools, database, password);
+    rereadOpenTables();
+    if (!failure.isEmpty())
+        warn(RestoreFailText, failure);
+    return failure.isEmpty();
 }
 
 } // namespace
@@ -225,29 +401,44 @@ QString TObj_Backup::DatedBackupBaseName()
     return QStringLiteral("backup_") + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
 }
 
+QString TObj_Backup::SafetyBackupBaseName()
+{
+    return QStringLiteral("antes_restauro_") +
+           QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_HHmmss"));
+}
+
 bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool isBackup, bool showSuccess,
                                 const QString &file, const QString &toolsDir, const QString &database,
                                 const QString &password)
 {
+    // The waits let window events run; a second click meanwhile must not
+    // start a second run over the first.
+    static bool running = false;
+    if (running)
+        return false;
+    running = true;
     bool ok = false;
     {
         BusyCursor busy;
         if (isBackup)
-            ok = backup(host, user, file, toolsDir, database, password);
+            ok = backup(host, user, file, toolsDir, database, password, showSuccess);
         else
             ok = restore(host, user, file, toolsDir, database, password);
     }
+    running = false;
     if (ok && showSuccess)
         ShowMessageDialog(QString(isBackup ? "Backup" : "Restauro") + QStringLiteral(" Efectuado com sucesso!"),
                           MsgKind::Information, mbOK);
     return ok;
 }
 
-bool RunDefaultBackup()
+bool BackupRestoreInstallation(bool backup, bool showSuccess)
 {
-    TObj_Backup backup;
-    return backup.BackupRestore(QStringLiteral("localhost"), QStringLiteral("root"), true, false,
-                                AppDir() + QStringLiteral("AppData/db_backup/"),
-                                AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
-                                QStringLiteral("kqzt"));
+    TObj_Backup b;
+    return b.BackupRestore(QStringLiteral("localhost"), QStringLiteral("root"), backup, showSuccess,
+                           backup ? AppDir() + QStringLiteral("AppData/db_backup/") : QString(),
+                           AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
+                           QStringLiteral("kqzt"));
 }
+
+bool RunDefaultBackup() { return BackupRestoreInstallation(true, false); }

@@ -9,15 +9,29 @@ public:
     // is a folder (ends with '/'), into "backup_<dd-MM-yyyy>.sql" there -
     // and zips it into the same name with ".zip", replacing that day's
     // earlier archive only when the new dump worked; the dump is deleted.
-    // Restore (`backup` false): feeds a .sql file, or the dump inside a .zip,
-    // to the client; an empty `file` asks the user for one. True when the
-    // tool ran and succeeded; failures are shown in a warning.
+    // Restore (`backup` false): feeds a .sql file, or the dump inside an
+    // archive (a path holding ".zip" in lower case), to the client; an empty
+    // `file` asks the user for one. Before anything is replaced the current
+    // database is kept in "antes_restauro_<dd-MM-yyyy_HHmmss>.zip" in the
+    // backup folder; an archive with an entry that would leave its folder is
+    // refused whole; when the client fails part-way that copy is applied
+    // again. The open table objects are re-read afterwards. True when the
+    // tool ran and succeeded; failures are shown in a warning. A run started
+    // while another is waiting for its tool returns false at once.
     bool BackupRestore(const QString &host, const QString &user, bool backup, bool showSuccess, const QString &file,
                        const QString &toolsDir, const QString &database, const QString &password);
 
     // "backup_" + the date as dd-MM-yyyy.
     static QString DatedBackupBaseName();
+    // "antes_restauro_" + the date and time as dd-MM-yyyy_HHmmss: the copy
+    // made before a restore, never taken for a daily backup.
+    static QString SafetyBackupBaseName();
 };
+
+// BackupRestore with this installation's values: host "localhost", user
+// "root", the file AppData/db_backup/ (a backup gets the dated name, a
+// restore asks), the tools in AppData/mysql/bin/, database "tesselmar".
+bool BackupRestoreInstallation(bool backup, bool showSuccess);
 
 // The exit backup: backup without a success message into
 // AppData/db_backup/ with this installation's tools.

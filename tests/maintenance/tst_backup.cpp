@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -170,7 +169,13 @@ private slots:
         QVERIFY(restore(archive()));
         QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
         QCOMPARE(memberNames(), QStringList({"Volta", "Fica"}));
-        QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList{QFileInfo(archive()).fileName()});
+        // The day's archive stays, no dump is left, and the copy taken
+        // before the restore is not a daily backup.
+        const QDir dir(backupDir());
+        QCOMPARE(dir.entryList({"*.sql"}, QDir::Files), QStringList());
+        QCOMPARE(dir.entryList({"backup_*"}, QDir::Files), QStringList{QFileInfo(archive()).fileName()});
+        QCOMPARE(dir.entryList({"antes_restauro_*.zip"}, QDir::Files).size(), 1);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     }
 
     void aRestoreFromADumpLeavesTheDump()
@@ -217,26 +222,18 @@ private slots:
         QVERIFY(RunDefaultBackup());
         db().exec("DELETE FROM socio");
 
-        QString title, folder;
-        QStringList filters;
+        FileChoice asked;
         QString answer = archive();
-        prompt::SetDialogRunner([&](QDialog &d) {
-            auto *dialog = qobject_cast<QFileDialog *>(&d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            title = dialog->windowTitle();
-            folder = dialog->directory().absolutePath() + "/";
-            filters = dialog->nameFilters();
-            if (answer.isEmpty())
-                return int(QDialog::Rejected);
-            dialog->selectFile(answer);
-            return int(QDialog::Accepted);
+        prompt::SetFileChooser([&](const FileChoice &choice) {
+            asked = choice;
+            return answer;
         });
         prompt::Script script;
         QVERIFY(restore({}));
-        QCOMPARE(title, QString("Procurar ficheiro de Backup"));
-        QCOMPARE(folder, backupDir());
-        QCOMPARE(filters, QStringList({"SQL (*.sql)", "Zip (*.zip)"}));
+        QCOMPARE(asked.title, QString("Procurar ficheiro de Backup"));
+        QCOMPARE(asked.folder, backupDir());
+        QCOMPARE(asked.filter, QString("SQL|*.sql|Zip|*.zip"));
+        QCOMPARE(asked.defaultSuffix, QString("zip"));
         QCOMPARE(memberNames(), QStringList{"Escolhido"});
 
         // Cancelled: nothing happens, nothing is shown.
@@ -246,7 +243,7 @@ private slots:
         QVERIFY(!restore({}));
         QCOMPARE(script.texts(), QStringList());
         QCOMPARE(memberNames(), QStringList());
-        prompt::SetDialogRunner({});
+        prompt::SetFileChooser({});
     }
 
     void cleanupTestCase() { TestInstallation::instance().stop(); }

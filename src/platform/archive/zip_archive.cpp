@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -22,12 +23,17 @@ QString zipErrorText(int code)
     return text;
 }
 
-bool safeEntryName(const QString &name)
+// The entry at `index` as stored in the archive's directory.
+ZipEntry entryAt(zip_t *zip, zip_uint64_t index)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    const QStringList parts = name.split(QLatin1Char('/'));
-    return !parts.contains(QStringLiteral(".."));
+    ZipEntry entry;
+    entry.name = QString::fromUtf8(zip_get_name(zip, index, 0));
+    entry.isFolder = entry.name.endsWith(QLatin1Char('/'));
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX)
+        entry.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    return entry;
 }
 
 // A zip source fed by a StreamReader: readable once, size unknown.
@@ -161,6 +167,35 @@ bool ZipWriter::commit()
     return true;
 }
 
+bool ListZipEntries(const QString &archive, QList<ZipEntry> *entries, QString *error)
+{
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!zip) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(archive, zipErrorText(code));
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (entries)
+            entries->append(entryAt(zip, zip_uint64_t(i)));
+    zip_close(zip);
+    return true;
+}
+
+bool IsSafeZipEntry(const ZipEntry &entry)
+{
+    const QString &name = entry.name;
+    if (entry.isLink || name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    // "C:x" names a drive on the systems zip files come from.
+    if (parts.first().contains(QLatin1Char(':')))
+        return false;
+    return !parts.contains(QStringLiteral(".."));
+}
+
 bool ExtractZip(const QString &folder, const QString &archive, QStringList *extracted, QString *error)
 {
     auto failed = [error](const QString &text) {
@@ -172,15 +207,20 @@ bool ExtractZip(const QString &folder, const QString &archive, QStringList *extr
     zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!zip)
         return failed(QStringLiteral("%1: %2").arg(archive, zipErrorText(code)));
-    const QDir target(folder);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    // Every name is checked before the first byte is written, so a hostile
+    // entry anywhere in the archive leaves nothing of it behind.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const ZipEntry entry = entryAt(zip, zip_uint64_t(i));
+        if (!IsSafeZipEntry(entry)) {
+            zip_close(zip);
+            return failed(QStringLiteral("%1: entrada recusada \"%2\"").arg(archive, entry.name));
+        }
+    }
+    const QDir target(folder);
     bool ok = true;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
-        if (!safeEntryName(name)) {
-            ok = failed(QStringLiteral("%1: entrada recusada \"%2\"").arg(archive, name));
-            break;
-        }
         const QString path = target.filePath(name);
         if (name.endsWith(QLatin1Char('/'))) {
             ok = QDir().mkpath(path) || failed(QStringLiteral("%1: não foi possível criar a pasta").arg(path));

@@ -37,8 +37,25 @@ private:
     QString error_;
 };
 
+// One entry of an archive as stored in its directory.
+struct ZipEntry {
+    QString name;
+    bool isFolder = false; // the name ends with '/'
+    bool isLink = false;   // stored as a symbolic link (Unix attributes)
+};
+
+// The entries of `archive`, in stored order; false (with the reason in
+// `error`) when the archive cannot be read.
+bool ListZipEntries(const QString &archive, QList<ZipEntry> *entries, QString *error = nullptr);
+
+// True when the entry stays inside the folder it is extracted into: a
+// relative name (no leading '/', no drive letter, no backslash) without
+// ".." parts, and not a link.
+bool IsSafeZipEntry(const ZipEntry &entry);
+
 // Extracts every entry of `archive` into `folder`; the paths written are put
-// into `extracted`. Entries that would land outside the folder (absolute
-// names, "..") are refused.
+// into `extracted`. Every entry is checked before anything is written: when
+// one would land outside the folder (absolute names, "..", links) the whole
+// archive is refused and nothing is extracted.
 bool ExtractZip(const QString &folder, const QString &archive, QStringList *extracted = nullptr,
                 QString *error = nullptr);

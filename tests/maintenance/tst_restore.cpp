@@ -1,0 +1,328 @@
+// Restores against the real private server, with the data module open as
+// after start-up: the rows come back, the table objects show them, a bad
+// archive or a failing dump leaves the database as it was and the copy taken
+// before the restore is there. Also the backup window itself.
+#include "maintenance/backup.h"
+#include "maintenance/backup_window.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "support/accessibility.h"
+#include "support/module_fixture.h"
+#include "support/test_installation.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class TestRestore : public QObject {
+    Q_OBJECT
+
+    QString backupDir() { return AppDir() + "AppData/db_backup/"; }
+    QString archive() { return backupDir() + TObj_Backup::DatedBackupBaseName() + ".zip"; }
+    QStringList safetyCopies() { return QDir(backupDir()).entryList({"antes_restauro_*.zip"}, QDir::Files); }
+
+    // Every table of the database with its row count and checksum.
+    static QStringList contents(ds::Connection &db)
+    {
+        QStringList tables;
+        QSqlQuery q = db.exec("SHOW TABLES");
+        while (q.next())
+            tables << q.value(0).toString();
+        QStringList out;
+        for (const QString &t : std::as_const(tables)) {
+            QSqlQuery c = db.exec(QString("SELECT COUNT(*) FROM `%1`").arg(t));
+            c.next();
+            QSqlQuery s = db.exec(QString("CHECKSUM TABLE `%1`").arg(t));
+            s.next();
+            out << QString("%1 %2 %3").arg(t, c.value(0).toString(), s.value(1).toString());
+        }
+        return out;
+    }
+
+    // A small register: association, activities, members with texts that
+    // need escaping, an enrolment and a due.
+    static void fill(ModuleFixture &fx)
+    {
+        fx.addAssociation();
+        const qint64 activity = fx.addActivity("Vela");
+        const qint64 ana = fx.addMember("Ana O'Neil \\ Sócia €");
+        fx.addMember("Bruno Conceição");
+        fx.addEnrolment(activity, ana);
+        fx.selectEnrolment(activity, ana);
+        fx.addDue(2024, 3, 12.5, 5);
+    }
+
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QString dumpInside(const QString &zip)
+    {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", zip});
+        unzip.waitForFinished(60000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+
+    // An archive written by an independent program: (name, content, is a
+    // symbolic link) for each entry.
+    static void makeZip(const QString &zip, const QList<std::tuple<QString, QByteArray, bool>> &entries)
+    {
+        QString py = QString("import zipfile, base64\nwith zipfile.ZipFile('%1', 'w') as z:\n").arg(zip);
+        for (const auto &[name, content, link] : entries) {
+            py += QString("    zi = zipfile.ZipInfo('x'); zi.filename = '%1'\n").arg(name);
+            if (link)
+                py += "    zi.create_system = 3; zi.external_attr = 0o120777 << 16\n";
+            py += QString("    z.writestr(zi, base64.b64decode('%1'))\n").arg(QString::fromLatin1(content.toBase64()));
+        }
+        QCOMPARE(QProcess::execute("python3", {"-c", py}), 0);
+    }
+
+    static bool restore(const QString &file)
+    {
+        TObj_Backup b;
+        return b.BackupRestore("localhost", "root", false, true, file, AppDir() + "AppData/mysql/bin/", "tesselmar",
+                               "kqzt");
+    }
+
+private slots:
+    void initTestCase() { TestInstallation::instance(); }
+
+    void init()
+    {
+        TestInstallation::instance().activate();
+        QDir(backupDir()).removeRecursively();
+        QDir().mkpath(backupDir());
+    }
+
+    void backupThenRestoreIntoAnEmptiedDatabaseGivesTheSameRows_data()
+    {
+        QTest::addColumn<bool>("dropTables");
+        QTest::newRow("rows deleted") << false;
+        QTest::newRow("tables dropped") << true;
+    }
+
+    void backupThenRestoreIntoAnEmptiedDatabaseGivesTheSameRows()
+    {
+        QFETCH(bool, dropTables);
+        ModuleFixture fx;
+        fill(fx);
+        ds::Connection &db = fx->_db;
+        const QStringList before = contents(db);
+        QVERIFY(RunDefaultBackup());
+
+        if (dropTables) {
+            db.exec("SET FOREIGN_KEY_CHECKS = 0");
+            QSqlQuery q = db.exec("SHOW TABLES");
+            QStringList tables;
+            while (q.next())
+                tables << q.value(0).toString();
+            for (const QString &t : std::as_const(tables))
+                db.exec(QString("DROP TABLE `%1`").arg(t));
+            db.exec("SET FOREIGN_KEY_CHECKS = 1");
+        } else {
+            TestInstallation::instance().reset(db);
+            fx->ztSocio->refresh();
+            QCOMPARE(fx->ztSocio->rowCount(), 0);
+        }
+
+        prompt::Script script;
+        QVERIFY(restore(archive()));
+        QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
+        QCOMPARE(contents(db), before);
+        // The open table objects were read again.
+        QCOMPARE(fx->ztSocio->rowCount(), 2);
+        QVERIFY(fx->ztSocio->locate("nome", "Ana O'Neil \\ Sócia €"));
+        QCOMPARE(fx->ztModalidade->rowCount(), 2);
+    }
+
+    void onlyALowerCaseZipInThePathIsAnArchive_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("restored");
+        // A dump under a name in capitals is fed to the client as it is.
+        QTest::newRow(".ZIP in capitals") << "copia.ZIP" << true;
+        QTest::newRow(".Zip mixed") << "copia.Zip" << true;
+        // ".zip" anywhere in the path, even in a folder's name, means an
+        // archive; a dump there is no archive and is refused.
+        QTest::newRow(".zip in a folder name") << "pasta.zip.d/copia.sql" << false;
+    }
+
+    void onlyALowerCaseZipInThePathIsAnArchive()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, restored);
+        ModuleFixture fx;
+        fx.addMember("Guardado");
+        QVERIFY(RunDefaultBackup());
+        const QByteArray dump = dumpInside(archive()).toUtf8();
+        fx->_db.exec("DELETE FROM socio");
+        fx.addMember("Depois");
+        const QStringList before = contents(fx->_db);
+
+        QTemporaryDir chosen;
+        const QString file = chosen.filePath(name);
+        write(file, dump);
+        prompt::Script script;
+        QCOMPARE(restore(file), restored);
+        QCOMPARE(read(file), dump); // never deleted
+        if (restored) {
+            QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
+            QCOMPARE(fx.scalar("SELECT GROUP_CONCAT(nome) FROM socio").toString(), QString("Guardado"));
+        } else {
+            QCOMPARE(script.shown().size(), 1);
+            QVERIFY2(script.texts().first().contains("Nada foi restaurado"), qPrintable(script.texts().first()));
+            QCOMPARE(contents(fx->_db), before);
+        }
+    }
+
+    void aBadRestoreLeavesTheDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // part of the warning
+        QTest::newRow("entry leaving the folder") << "parent" << "entrada recusada: \"../evil.sql\"";
+        QTest::newRow("absolute entry") << "absolute" << "entrada recusada";
+        QTest::newRow("link entry") << "link" << "entrada recusada: \"copia.sql\"";
+        QTest::newRow("archive without a dump") << "no dump" << "não contém um ficheiro .sql";
+        QTest::newRow("not an archive") << "garbage zip" << "Nada foi restaurado";
+        QTest::newRow("dump failing part-way, archived") << "broken zip" << "foi reposta como estava";
+        QTest::newRow("dump failing part-way, plain") << "broken sql" << "foi reposta como estava";
+    }
+
+    void aBadRestoreLeavesTheDatabaseAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        ModuleFixture fx;
+        fill(fx);
+        const QStringList before = contents(fx->_db);
+
+        QTemporaryDir chosen;
+        const QString outside = chosen.filePath("evil.sql");
+        const QByteArray hostile = "DELETE FROM socio;\n";
+        // Deletes rows, then stops the client with a syntax error.
+        const QByteArray broken = "DELETE FROM quotas_socios;\nUPDATE socio SET nome = 'Estragado';\nTHIS IS NOT SQL;\n";
+        QString file = chosen.filePath("copia.zip");
+        if (kind == "parent")
+            makeZip(file, {{"copia.sql", hostile, false}, {"../evil.sql", hostile, false}});
+        else if (kind == "absolute")
+            makeZip(file, {{"copia.sql", hostile, false}, {outside, hostile, false}});
+        else if (kind == "link")
+            makeZip(file, {{"copia.sql", outside.toUtf8(), true}});
+        else if (kind == "no dump")
+            makeZip(file, {{"leia-me.txt", hostile, false}});
+        else if (kind == "garbage zip")
+            write(file, hostile);
+        else if (kind == "broken zip")
+            makeZip(file, {{"copia.sql", broken, false}});
+        else {
+            file = chosen.filePath("copia.sql");
+            write(file, broken);
+        }
+        const QByteArray chosenBytes = read(file);
+
+        prompt::Script script;
+        QVERIFY(!restore(file));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY(script.shown().first().kind == MsgKind::Warning);
+        const QString text = script.texts().first();
+        QVERIFY2(text.startsWith("Impossivel executar Script de Recuperação!\r\n"), qPrintable(text));
+        QVERIFY2(text.contains(said), qPrintable(text));
+
+        // Nothing of it stays applied; the table objects show the rows.
+        QCOMPARE(contents(fx->_db), before);
+        QCOMPARE(fx->ztSocio->rowCount(), 2);
+        // Nothing written outside, nothing left beside the chosen file.
+        QVERIFY(!QFileInfo::exists(outside));
+        QCOMPARE(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(read(file), chosenBytes);
+
+        // The copy taken before holds the register and is named in the
+        // warning; it is never taken for a daily backup.
+        const QStringList copies = safetyCopies();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(text.contains(copies.first()));
+        QVERIFY(dumpInside(backupDir() + copies.first()).contains("Bruno Conceição"));
+        QVERIFY(!QFileInfo::exists(archive()));
+    }
+
+    void aRowBeingEditedStopsTheRestore()
+    {
+        ModuleFixture fx;
+        fx.addMember("Original");
+        QVERIFY(RunDefaultBackup());
+        fx->ztSocio->edit();
+        fx->ztSocio->setValue("nome", "Por guardar");
+
+        prompt::Script script;
+        QVERIFY(!restore(archive()));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY2(script.texts().first().contains("Há alterações por guardar"), qPrintable(script.texts().first()));
+        QVERIFY(fx->ztSocio->isEditing());
+        QCOMPARE(fx->ztSocio->value("nome").toString(), QString("Por guardar"));
+        QCOMPARE(safetyCopies(), QStringList());
+        fx->ztSocio->cancel();
+    }
+
+    void theBackupWindowBacksUpAndRestores()
+    {
+        ModuleFixture fx;
+        fx.addMember("Na janela");
+        TfmBackup window;
+        QCOMPARE(window.windowTitle(), QString("Fazer Backup e Restaurar ficheiros .SQL"));
+        QCOMPARE(window.size(), QSize(550, 400));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(UnnamedControls(&window), QStringList());
+        for (QToolButton *b : {window.backupButton(), window.restoreButton()}) {
+            QVERIFY(!b->toolTip().isEmpty());
+            QCOMPARE(b->accessibleName(), b->toolTip());
+            QVERIFY(b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        }
+        QVERIFY(window.backupButton()->y() < window.restoreButton()->y());
+        window.show();
+        QVERIFY(window.grab().save(QDir::temp().filePath("tesselmar_backup_window.png")));
+
+        prompt::Script script;
+        QTest::mouseClick(window.backupButton(), Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{"Backup Efectuado com sucesso!"});
+        QVERIFY(dumpInside(archive()).contains("Na janela"));
+
+        fx->_db.exec("DELETE FROM socio");
+        fx->ztSocio->refresh();
+        FileChoice asked;
+        prompt::SetFileChooser([&](const FileChoice &c) {
+            asked = c;
+            return archive();
+        });
+        script.clear();
+        QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
+        prompt::SetFileChooser({});
+        QCOMPARE(asked.title, QString("Procurar ficheiro de Backup"));
+        QCOMPARE(asked.folder, backupDir());
+        QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
+        QVERIFY(fx->ztSocio->locate("nome", "Na janela"));
+        QVERIFY(window.backupButton()->isEnabled());
+        QVERIFY(window.restoreButton()->isEnabled());
+    }
+
+    void cleanupTestCase() { TestInstallation::instance().stop(); }
+};
+
+QTEST_MAIN(TestRestore)
+#include "tst_restore.moc"
