@@ -5,9 +5,9 @@
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_table.h"
 #include "receipts/receipt_text.h"
+#include "ui/common/deactivated_rows.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/list_tool_bar.h"
-#include "ui/common/message_radio.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
 #include "ui/common/window_services.h"
@@ -24,48 +24,6 @@
 namespace {
 
 const QVector<int> StartWidths{80, 250, 80, 80, 80, 80}, MaxWidths{100, 0, 100, 100, 100, 100};
-const QColor Deactivated(205, 0, 0);
-
-bool isDeactivated(const ds::DataSet &t, int row)
-{
-    return row >= 0 && row < t.rowCount() && t.value(row, QStringLiteral("enabled")).toInt() == 1;
-}
-
-// Striped rows; a deactivated receipt in bold dark red.
-class ReceiptRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        const auto *grid = qobject_cast<const DataGrid *>(cell.widget);
-        const ds::DataSet *t = grid ? grid->dataSet() : nullptr;
-        if (!t || !isDeactivated(*t, index.row())) {
-            DrawStripedRow(painter, cell, index);
-            return;
-        }
-        RowLook look = StripedRowLook(index.row(), cell.state & QStyle::State_Selected);
-        look.text = Deactivated;
-        look.bold = true;
-        PaintCellWithLook(painter, cell, look);
-    }
-};
-
-QDateEdit *addDate(QToolBar *bar, const QString &caption, const QString &name)
-{
-    auto *label = new QLabel(caption, bar);
-    label->setContentsMargins(6, 0, 4, 0);
-    bar->addWidget(label);
-    auto *edit = new QDateEdit(QDate::currentDate(), bar);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    SetDateEditGlyph(edit);
-    label->setBuddy(edit);
-    bar->addWidget(edit);
-    return edit;
-}
-
 } // namespace
 
 TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&ReceiptTable())
@@ -103,8 +61,8 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&Recei
     auto *dates = new QToolBar(this);
     dates->setObjectName(QStringLiteral("ToolBar2"));
     dates->setMovable(false);
-    dtpDe_ = addDate(dates, QStringLiteral("De:"), QStringLiteral("dtpDe"));
-    dtpAte_ = addDate(dates, QStringLiteral("Até:"), QStringLiteral("dtpAte"));
+    dtpDe_ = AddToolBarDate(dates, QStringLiteral("De:"), QStringLiteral("dtpDe"));
+    dtpAte_ = AddToolBarDate(dates, QStringLiteral("Até:"), QStringLiteral("dtpAte"));
     btnFiltrar_ = new QToolButton(dates);
     btnFiltrar_->setObjectName(QStringLiteral("btnFiltrar"));
     btnFiltrar_->setText(QStringLiteral("Filtrar"));
@@ -125,7 +83,7 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent) : QWidget(parent), table_(&Recei
                       QStringLiteral("montante"), QStringLiteral("total_desconto"), QStringLiteral("total_total")},
                      StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid_->setItemDelegate(new ReceiptRowDelegate(grid_));
+    grid_->setItemDelegate(new DeactivatedRowDelegate(grid_));
     layout->addWidget(grid_);
 
     connect(table_, &ds::DataSet::currentChanged, this, &TfmListaRecibo::rowChanged);
@@ -185,41 +143,26 @@ void TfmListaRecibo::deleteOrDeactivate()
 {
     if (!table_->isActive() || table_->isEmpty() || table_->state() == ds::DataSet::State::Insert)
         return;
-    TfmMessageRadio choice(this);
-    choice.options = {QStringLiteral("Apagar Recibo da Base de Dados."),
-                      QStringLiteral("Desactivar Recibo. (Esconde Recibo de pesquisas e Outros)")};
-    if (RunModal(choice) != QDialog::Accepted)
-        return;
-    if (choice.chosenIndex() == 0) {
+    const int chosen = ChooseDeleteOrDeactivate(this, QStringLiteral("Apagar Recibo da Base de Dados."),
+                                                QStringLiteral("Desactivar Recibo. (Esconde Recibo de pesquisas e Outros)"));
+    if (chosen == 0) {
         if (ConfirmDeleteRecord(QStringLiteral("RECIBO Nº: ") + table_->value(QStringLiteral("id")).toString()) ==
             mbYes)
             DM()->DeleteRecord(*table_);
-    } else if (choice.chosenIndex() == 1) {
-        DM()->RunInTransaction(
-            [this]() {
-                table_->setValue(QStringLiteral("enabled"), 1);
-                table_->post();
-            },
-            QStringLiteral("Não foi possível desactivar o recibo."), {table_});
+    } else if (chosen == 1) {
+        StoreRowDeactivated(*table_, true, QStringLiteral("Não foi possível desactivar o recibo."));
     }
 }
 
 void TfmListaRecibo::activate()
 {
-    if (!table_->isActive() || table_->isEmpty())
-        return;
-    DM()->RunInTransaction(
-        [this]() {
-            table_->setValue(QStringLiteral("enabled"), 0);
-            table_->post();
-        },
-        QStringLiteral("Não foi possível activar o recibo."), {table_});
+    StoreRowDeactivated(*table_, false, QStringLiteral("Não foi possível activar o recibo."));
     rowChanged();
 }
 
 void TfmListaRecibo::rowChanged()
 {
-    btnActivar_->setEnabled(table_->isActive() && !table_->isEmpty() && isDeactivated(*table_, table_->recNo()));
+    btnActivar_->setEnabled(table_->isActive() && !table_->isEmpty() && IsRowDeactivated(*table_, table_->recNo()));
 }
 
 void TfmListaRecibo::resizeEvent(QResizeEvent *event)

@@ -565,7 +565,10 @@ std::shared_ptr<FilterExpr> FilterExpr::parse(const QString &text)
     return std::make_shared<ParsedFilter>(parser.parseAll());
 }
 
-QString LikePrefixFilter(const QString &field, const QString &text)
+namespace {
+
+// The text with '\' and '*' escaped, so a pattern matches it literally.
+QString likeLiteral(const QString &text)
 {
     QString escaped;
     for (const QChar c : text) {
@@ -573,7 +576,19 @@ QString LikePrefixFilter(const QString &field, const QString &text)
             escaped += QLatin1Char('\\');
         escaped += c;
     }
-    return field + QStringLiteral(" LIKE ") + QuoteFilterText(escaped + QLatin1Char('*'));
+    return escaped;
+}
+
+} // namespace
+
+QString LikePrefixFilter(const QString &field, const QString &text)
+{
+    return field + QStringLiteral(" LIKE ") + QuoteFilterText(likeLiteral(text) + QLatin1Char('*'));
+}
+
+QString LikeContainsFilter(const QString &field, const QString &text)
+{
+    return field + QStringLiteral(" LIKE ") + QuoteFilterText(QLatin1Char('*') + likeLiteral(text) + QLatin1Char('*'));
 }
 
 QString QuoteFilterText(const QString &text)

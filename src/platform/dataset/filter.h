@@ -44,4 +44,8 @@ QString QuoteFilterText(const QString &text);
 // holds (quotes, backslashes, stars are matched literally).
 QString LikePrefixFilter(const QString &field, const QString &text);
 
+// The filter of the rows whose field contains `text` anywhere, matched
+// literally in the same way.
+QString LikeContainsFilter(const QString &field, const QString &text);
+
 } // namespace ds

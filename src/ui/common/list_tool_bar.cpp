@@ -6,6 +6,8 @@
 #include "ui/common/pictures.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -79,7 +81,22 @@ void ListToolBar::applySearch(ds::DataSet &table)
     const QString text = edtSearchValue_->text().trimmed();
     edtSearchValue_->setText(text);
     if (!text.isEmpty()) {
-        table.setFilter(ds::LikePrefixFilter(field, text));
+        table.setFilter(match_ == SearchMatch::Contains ? ds::LikeContainsFilter(field, text)
+                                                        : ds::LikePrefixFilter(field, text));
         table.setFiltered(true);
     }
+}
+
+QDateEdit *AddToolBarDate(QToolBar *bar, const QString &caption, const QString &name)
+{
+    auto *label = new QLabel(caption, bar);
+    label->setContentsMargins(6, 0, 4, 0);
+    bar->addWidget(label);
+    auto *edit = new QDateEdit(QDate::currentDate(), bar);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    SetDateEditGlyph(edit);
+    label->setBuddy(edit);
+    bar->addWidget(edit);
+    return edit;
 }

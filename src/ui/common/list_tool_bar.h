@@ -3,13 +3,15 @@
 // "Editar" and print (tags 1 to 4), then whatever the window adds, then the
 // search options, the search box and "Procurar" (tag 5). Enter in the box
 // is "Procurar". A search filters the table object on the chosen option's
-// column by the typed text as a prefix, matched literally whatever it
-// holds; an empty box removes the filter.
+// column by the typed text as a prefix (or anywhere in the value, for a
+// bar set to SearchMatch::Contains), matched literally whatever it holds;
+// an empty box removes the filter.
 #include <QList>
 #include <QPair>
 #include <QToolBar>
 
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QToolButton;
 namespace ds {
@@ -24,6 +26,9 @@ public:
 
     // The search part: options as (caption, field), the first selected.
     void addSearch(const QList<QPair<QString, QString>> &options);
+
+    enum class SearchMatch { Prefix, Contains };
+    void setSearchMatch(SearchMatch match) { match_ = match; }
 
     QToolButton *toolButton(int tag) const;
     QComboBox *searchOptions() const { return cbxSearchOptions_; }
@@ -41,4 +46,9 @@ private:
     QList<QToolButton *> tools_;
     QComboBox *cbxSearchOptions_ = nullptr;
     QLineEdit *edtSearchValue_ = nullptr;
+    SearchMatch match_ = SearchMatch::Prefix;
 };
+
+// A date picker (today, "dd/MM/yyyy", a calendar) captioned by a label
+// that names it, added to a tool bar.
+QDateEdit *AddToolBarDate(QToolBar *bar, const QString &caption, const QString &name);
