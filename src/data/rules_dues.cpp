@@ -3,7 +3,9 @@
 // enrolment and member.
 #include "data/data_module.h"
 #include "data/rules.h"
+#include "platform/dataset/format.h"
 #include "platform/globals.h"
+#include "platform/prompt/prompt.h"
 
 #include <QDate>
 
@@ -87,6 +89,19 @@ void InstallDueRules(TDMDB &dm)
             (field == QLatin1String("montante") || field == QLatin1String("total_pago") ||
              field == QLatin1String("desconto")))
             dm.RecalculateDueTotals(t);
+    };
+    // A due never owes less than nothing: a paid total above what the due
+    // comes to (typed in the board's cell, or an amount lowered below what
+    // was paid) is refused before it is stored.
+    dues.beforePost = [](DataSet &t) {
+        if (t.value(QStringLiteral("montante")).toDouble() == 0 ||
+            t.value(QStringLiteral("total_divida")).toDouble() >= 0)
+            return;
+        ShowMessageDialog(QStringLiteral("O valor pago é mais alto que o total da quota!\r\nTotal da quota: ") +
+                              FormatFloat(QStringLiteral("0.00 €"), t.value(QStringLiteral("total_total")).toDouble(),
+                                          DecimalSep),
+                          MsgKind::Warning, mbOK);
+        ds::Abort();
     };
     dues.afterPost = [&dm](DataSet &t) { dm.RecalculateEnrolmentDebt(t); };
 }

@@ -456,6 +456,25 @@ private slots:
         QTRY_COMPARE(c.due(id, "total_pago").toDouble(), 7.5);
         QCOMPARE(c.due(id, "total_divida").toDouble(), 12.5);
 
+        // More than the due comes to is refused and dropped: no negative debt.
+        {
+            prompt::Script refused;
+            b.grid()->setCurrentIndex(paid);
+            b.grid()->edit(paid);
+            auto *over = qobject_cast<DBEdit *>(b.grid()->indexWidget(paid));
+            QVERIFY(over);
+            over->selectAll();
+            QTest::keyClicks(over, QStringLiteral("30"));
+            QTest::keyClick(over, Qt::Key_Return);
+            QTRY_COMPARE(refused.texts().size(), 1);
+            QCOMPARE(refused.texts().at(0), QStringLiteral("O valor pago é mais alto que o total da quota!\r\n"
+                                                           "Total da quota: 20") + DecimalSep + QStringLiteral("00 €"));
+            QTRY_VERIFY(!b.grid()->dataSet()->isEditing());
+            QCOMPARE(c.due(id, "total_pago").toDouble(), 7.5);
+            QCOMPARE(b.grid()->dataSet()->value(b.rowOf(id), "total_pago").toDouble(), 7.5);
+            QCOMPARE(c.enrolmentDebt(c.ana), 22.5);
+        }
+
         // A payment date typed into its masked edit.
         const QModelIndex date = b.grid()->model()->index(b.rowOf(id), 2);
         b.grid()->setCurrentIndex(date);

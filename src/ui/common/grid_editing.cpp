@@ -89,7 +89,12 @@ bool StoreGridRow(ds::DataSet &set)
         return true;
     QString reason;
     try {
-        set.post();
+        // A rule that refused the row has said why; its changes are dropped
+        // so the grid shows the stored row again.
+        if (!set.post() && set.isEditing()) {
+            set.cancel();
+            return false;
+        }
         return true;
     } catch (const std::exception &e) {
         reason = QString::fromUtf8(e.what());

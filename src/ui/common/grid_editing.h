@@ -25,7 +25,7 @@ public:
                               const QModelIndex &index) const override;
 };
 
-// Stores the row being edited; when the server refuses it, the user is told
-// why and the row's changes are dropped. True when stored (or nothing was
-// being edited).
+// Stores the row being edited; when the server or a rule refuses it, the
+// user is told why and the row's changes are dropped. True when stored (or
+// nothing was being edited).
 bool StoreGridRow(ds::DataSet &set);
