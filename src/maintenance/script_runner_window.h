@@ -1,0 +1,36 @@
+#pragma once
+// The script runner: runs the Tesselmar.sql the user put in the program
+// folder against the open database, one statement per line, with progress,
+// and deletes the file afterwards.
+#include "ui/common/borderless_dialog.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TfmSQLScriptRunner : public BorderlessDialog {
+    Q_OBJECT
+public:
+    explicit TfmSQLScriptRunner(QWidget *parent = nullptr);
+
+    // The script file: the program folder's Tesselmar.sql.
+    QString scriptFile() const { return scriptFile_; }
+
+    QLabel *statusLabel() const { return lblEstado_; }
+    QProgressBar *progressBar() const { return pbProgress_; }
+    QPushButton *runButton() const { return btnExecutar_; }
+    QPushButton *closeButton() const { return btnFechar_; }
+
+    // Closing is refused while the script runs.
+    void reject() override;
+
+private:
+    void runScript();
+
+    QString scriptFile_;
+    QLabel *lblEstado_;
+    QProgressBar *pbProgress_;
+    QPushButton *btnExecutar_;
+    QPushButton *btnFechar_;
+    bool running_ = false;
+};
