@@ -12,9 +12,12 @@
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
+#include "ui/common/pictures.h"
 #include "support/test_installation.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -107,6 +110,7 @@ private slots:
         location_ = QStringLiteral("http://127.0.0.1:%1/").arg(port);
         qputenv("TESSELMAR_UPDATE_URL", location_.toUtf8());
         prompt::SetDialogRunner([](QDialog &d) { return d.exec(); });
+        LoadBackgroundPicture();
     }
 
     void cleanupTestCase()
@@ -584,6 +588,7 @@ private slots:
             QCOMPARE(window.findChild<QLabel *>("lblTitle")->text(), QString());
             QCOMPARE(window.findChild<QLabel *>("lblStatus")->text(), QString("A transferir actualizações... (1/1)"));
             QVERIFY(window.findChild<QProgressBar *>("ProgressBar1")->isVisible());
+            window.grab().save(QDir::tempPath() + "/tesselmar_live_update_done.png");
         }
         // At start-up the window closes itself with OK once done.
         QTRY_VERIFY(!window.isVisible());
@@ -642,6 +647,35 @@ private slots:
         QVERIFY(window.isVisible());
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
+    }
+
+    // At start-up the splash window gives way to the update window and comes
+    // back, still running its modal loop, when the update is over.
+    void startUpShowsTheWindowBetweenTheSplash()
+    {
+        publish("versions.txt", "0.1.2.7\r\n");
+        QDialog splash;
+        bool splashHidden = false;
+        bool selfClosing = false;
+        bool splashBack = false;
+        bool restarting = true;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            splashHidden = !splash.isVisible();
+            if (auto *update = qobject_cast<TfmLiveUpdate *>(&d))
+                selfClosing = update->closeWhenDone();
+            return d.exec();
+        });
+        QTimer::singleShot(0, &splash, [&] {
+            restarting = LiveUpdateAtStart(&splash);
+            splashBack = splash.isVisible();
+            QTimer::singleShot(0, &splash, &QDialog::accept);
+        });
+        QCOMPARE(splash.exec(), int(QDialog::Accepted));
+        prompt::SetDialogRunner([](QDialog &d) { return d.exec(); });
+        QVERIFY(splashHidden);
+        QVERIFY(selfClosing);
+        QVERIFY(splashBack);
+        QVERIFY(!restarting);
     }
 };
 
