@@ -12,6 +12,7 @@
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
+#include "support/smtps_test_server.h"
 #include "ui/common/pictures.h"
 #include "support/test_installation.h"
 
@@ -339,6 +340,51 @@ private slots:
         QVERIFY(!DownloadFile(location_ + "full.bin", programFolder() + "nowhere/full.bin"));
         QVERIFY(DownloadFile(location_ + "full.bin", programFolder() + "full.bin"));
         QCOMPARE(DownloadText(location_ + "full.bin"), QString("x"));
+    }
+
+    void redirectsAreFollowed()
+    {
+        // The server answers a folder's address without its '/' with a
+        // redirect to the address with it.
+        QVERIFY(writeFile(served_.filePath("sub/index.html"), "dentro"));
+        QCOMPARE(DownloadText(location_ + "sub"), QString("dentro"));
+        QDir(served_.filePath("sub")).removeRecursively();
+    }
+
+    // A secure location: a certificate the system does not trust is
+    // refused; the same server is read once its certificate is the CA.
+    void secureLocationVerifiesTheCertificate()
+    {
+        QTemporaryDir certs;
+        QVERIFY(MakeTestCertificate(certs.path()));
+        publish("versions.txt", "0.1.2.8\r\n");
+        const int port = FreeLocalPort();
+        QProcess https;
+        https.setProcessChannelMode(QProcess::MergedChannels);
+        https.start("python3", {"-u", "-c",
+                                "import functools, http.server, ssl, sys\n"
+                                "port, folder, cert, key = sys.argv[1:5]\n"
+                                "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)\n"
+                                "server = http.server.HTTPServer(('127.0.0.1', int(port)), handler)\n"
+                                "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                                "context.load_cert_chain(cert, key)\n"
+                                "server.socket = context.wrap_socket(server.socket, server_side=True)\n"
+                                "print('Serving HTTPS', flush=True)\n"
+                                "server.serve_forever()\n",
+                                QString::number(port), served_.path(), certs.filePath("cert.pem"),
+                                certs.filePath("key.pem")});
+        QByteArray said;
+        while (!said.contains("Serving HTTPS") && https.waitForReadyRead(10000))
+            said += https.readAll();
+        QVERIFY2(said.contains("Serving HTTPS"), said.constData());
+        const QString address = QStringLiteral("https://127.0.0.1:%1/versions.txt").arg(port);
+        qunsetenv("TESSELMAR_UPDATE_CAFILE");
+        QVERIFY(DownloadText(address).isEmpty());
+        qputenv("TESSELMAR_UPDATE_CAFILE", certs.filePath("cert.pem").toLocal8Bit());
+        QCOMPARE(DownloadText(address), QString("0.1.2.8\r\n"));
+        qunsetenv("TESSELMAR_UPDATE_CAFILE");
+        https.kill();
+        https.waitForFinished();
     }
 
     // -------------------------------------------------- the database script
