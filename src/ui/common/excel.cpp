@@ -2,7 +2,8 @@
 
 bool IsExcelInstalled()
 {
-    // Spreadsheets are written by the program itself, not by automating an
-    // installed spreadsheet program, so they can always be written.
+    // Spreadsheets are written and read by the program itself, not by
+    // automating an installed spreadsheet program, so the libraries it is
+    // built with are all it needs.
     return true;
 }

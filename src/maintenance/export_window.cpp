@@ -1,0 +1,188 @@
+#include "maintenance/export_window.h"
+
+#include "data/data_module.h"
+#include "maintenance/csv_transfer.h"
+#include "maintenance/spreadsheet_transfer.h"
+#include "platform/globals.h"
+#include "platform/prompt/prompt.h"
+#include "ui/common/excel.h"
+#include "ui/common/pictures.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace {
+
+const QString DialogTitle = QStringLiteral("Guardar exportação do ficheiro");
+
+// The window's buttons stay disabled while a transfer runs, since the
+// window keeps answering (progress) meanwhile.
+class Busy {
+public:
+    explicit Busy(QList<QWidget *> widgets) : widgets_(std::move(widgets))
+    {
+        for (QWidget *w : widgets_)
+            w->setEnabled(false);
+    }
+    ~Busy()
+    {
+        for (QWidget *w : widgets_)
+            w->setEnabled(true);
+    }
+
+private:
+    QList<QWidget *> widgets_;
+};
+
+} // namespace
+
+TfmFormularioExport::TfmFormularioExport(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmFormularioExport"));
+    setWindowTitle(QStringLiteral("Formulario de Exportação e Importação de Dados"));
+
+    tables_ = new QTreeWidget(this);
+    tables_->setObjectName(QStringLiteral("lvTabelas"));
+    tables_->setColumnCount(1);
+    tables_->setHeaderLabels({QStringLiteral("Tabelas")});
+    tables_->setRootIsDecorated(false);
+    tables_->setAccessibleName(QStringLiteral("Tabelas"));
+    tables_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every table object that carries a display name, in the module's order.
+    if (TDMDB *dm = DM())
+        for (ds::DataSet *t : dm->items())
+            if (!t->caption().isEmpty()) {
+                auto *item = new QTreeWidgetItem(tables_, {t->caption()});
+                item->setIcon(0, MenuPicture(MenuDatabase));
+                item->setData(0, Qt::UserRole, int(offered_.size()));
+                offered_ << t;
+            }
+    if (tables_->topLevelItemCount() > 0)
+        tables_->setCurrentItem(tables_->topLevelItem(0));
+
+    auto *kindsLabel = new QLabel(QStringLiteral("Tipos de Ficheiros:"), this);
+    kinds_ = new QListWidget(this);
+    kinds_->setObjectName(QStringLiteral("lbTiposFicheiros"));
+    kinds_->addItems({QStringLiteral("MS Excel (.xlsx)"), QStringLiteral("CSV (.csv)")});
+    kinds_->setCurrentRow(0);
+    kinds_->setFixedHeight(kinds_->sizeHintForRow(0) * 2 + 2 * kinds_->frameWidth() + 4);
+    kindsLabel->setBuddy(kinds_);
+    kinds_->setAccessibleName(QStringLiteral("Tipos de Ficheiros"));
+
+    btnExport_ = new QPushButton(QStringLiteral("Exportar"), this);
+    btnExport_->setObjectName(QStringLiteral("btnExportar"));
+    btnImport_ = new QPushButton(QStringLiteral("Importar"), this);
+    btnImport_->setObjectName(QStringLiteral("btnImportar"));
+    btnClose_ = new QPushButton(QStringLiteral("Fechar"), this);
+    btnClose_->setObjectName(QStringLiteral("btnClose"));
+    btnClose_->setToolTip(QStringLiteral("Fechar janela"));
+    for (QPushButton *b : {btnExport_, btnImport_, btnClose_}) {
+        b->setMinimumWidth(110);
+        b->setAutoDefault(false);
+    }
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("pbProgresso"));
+    progress_->setAccessibleName(QStringLiteral("Progresso"));
+    progress_->setValue(0);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(tables_, 0, 0, 6, 1);
+    layout->addWidget(kindsLabel, 0, 1);
+    layout->addWidget(kinds_, 1, 1);
+    layout->addWidget(btnExport_, 2, 1);
+    layout->addWidget(btnImport_, 3, 1);
+    layout->setRowStretch(4, 1);
+    layout->addWidget(btnClose_, 5, 1);
+    layout->addWidget(progress_, 6, 0, 1, 2);
+    layout->setColumnStretch(0, 1);
+    resize(560, 420);
+
+    connect(btnExport_, &QPushButton::clicked, this, [this]() { transfer(Direction::Export); });
+    connect(btnImport_, &QPushButton::clicked, this, [this]() { transfer(Direction::Import); });
+    connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ds::DataSet *TfmFormularioExport::selectedTable() const
+{
+    const QTreeWidgetItem *item = tables_->currentItem();
+    if (!item || !item->isSelected())
+        return nullptr;
+    return offered_.value(item->data(0, Qt::UserRole).toInt());
+}
+
+bool TfmFormularioExport::spreadsheetKind() const { return kinds_->currentRow() != 1; }
+
+void TfmFormularioExport::transfer(Direction direction)
+{
+    ds::DataSet *table = selectedTable();
+    if (!table)
+        return;
+    const bool spreadsheet = spreadsheetKind();
+    if (spreadsheet && !IsExcelInstalled()) {
+        ShowMessageDialog(QStringLiteral("O Microsoft Excel, não se encontra instalado nesta máquina."),
+                          MsgKind::Warning, mbOK);
+        return;
+    }
+    FileChoice choice;
+    choice.title = DialogTitle;
+    choice.folder = QDir::currentPath();
+    if (spreadsheet) {
+        choice.filter = direction == Direction::Export
+                            ? QStringLiteral("Microsoft Office Excel (.xlsx)|*.xlsx")
+                            : QStringLiteral("Microsoft Office Excel (.xlsx; .xls)|*.xlsx;*.xls");
+        choice.defaultSuffix = QStringLiteral("xlsx");
+    } else {
+        choice.filter = QStringLiteral("CSV (.csv)|*.csv");
+        choice.defaultSuffix = QStringLiteral("csv");
+    }
+    const QString file = direction == Direction::Export ? ChooseFileToSave(choice) : ChooseFileToOpen(choice);
+    if (file.isEmpty())
+        return;
+
+    Busy busy({btnExport_, btnImport_, btnClose_, tables_, kinds_});
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    LastErrorPlace.clear();
+    LastErrorDetail.clear();
+    const bool opened = !table->isActive();
+    bool ok = false;
+    QString reason;
+    try {
+        if (opened)
+            table->open();
+        if (direction == Direction::Export)
+            ok = spreadsheet ? ExportToEXCEL(*table, file, table->rowCount(), progress_, &reason)
+                             : ExportToCSV(*table, file, table->rowCount(), progress_, &reason);
+        else
+            ok = spreadsheet ? ImportFromEXCEL(*table, file, progress_, &reason)
+                             : ImportFromCSV(*table, file, progress_, &reason);
+    } catch (const std::exception &e) {
+        ok = false;
+        LastErrorPlace = direction == Direction::Export ? QStringLiteral("Exportar") : QStringLiteral("Importar");
+        LastErrorDetail = QString::fromUtf8(e.what());
+    }
+    if (opened && table->isActive())
+        table->close();
+    progress_->setValue(progress_->maximum());
+    if (ok) {
+        ShowMessageDialog(direction == Direction::Export ? QStringLiteral("Exportação concluida!")
+                                                         : QStringLiteral("Importação concluida!"),
+                          MsgKind::Information, mbOK);
+    } else if (LastErrorPlace.startsWith(QLatin1String("Export")) ||
+               LastErrorPlace.startsWith(QLatin1String("Import"))) {
+        // A failure the operation recorded without telling the user.
+        QString text = LastErrorDetail;
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n") + reason;
+        ShowMessageDialog(text, MsgKind::Warning, mbOK);
+    }
+}
