@@ -416,16 +416,19 @@ bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool i
     static bool running = false;
     if (running)
         return false;
-    running = true;
+    struct Running {
+        Running() { running = true; }
+        ~Running() { running = false; }
+    };
     bool ok = false;
     {
+        Running guard;
         BusyCursor busy;
         if (isBackup)
             ok = backup(host, user, file, toolsDir, database, password, showSuccess);
         else
             ok = restore(host, user, file, toolsDir, database, password);
     }
-    running = false;
     if (ok && showSuccess)
         ShowMessageDialog(QString(isBackup ? "Backup" : "Restauro") + QStringLiteral(" Efectuado com sucesso!"),
                           MsgKind::Information, mbOK);

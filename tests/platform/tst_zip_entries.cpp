@@ -1,0 +1,109 @@
+// The entry listing of zip archives and the check that keeps extraction
+// inside its folder: archives written by an independent program (python's
+// zipfile), hostile entries placed after harmless ones.
+#include "platform/archive/zip_archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Writes `zip` with python: each entry "name", "name/" (a folder) or
+// "@name" (a symbolic link to /etc).
+bool makeZip(const QString &zip, const QStringList &entries)
+{
+    QString py = QString("import zipfile\nwith zipfile.ZipFile('%1', 'w') as z:\n").arg(zip);
+    for (QString name : entries) {
+        const bool link = name.startsWith('@');
+        if (link)
+            name = name.mid(1);
+        py += QString("    zi = zipfile.ZipInfo('x'); zi.filename = '%1'\n").arg(name);
+        if (link)
+            py += "    zi.create_system = 3; zi.external_attr = 0o120777 << 16\n";
+        py += QString("    z.writestr(zi, '%1')\n").arg(link ? "/etc" : "conteudo");
+    }
+    return QProcess::execute("python3", {"-c", py}) == 0;
+}
+
+} // namespace
+
+class TestZipEntries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entriesAreListedWithWhatTheyAre()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(makeZip(zip, {"pasta/", "pasta/dump.sql", "@ligacao"}));
+        QList<ZipEntry> entries;
+        QVERIFY(ListZipEntries(zip, &entries));
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].name, QString("pasta/"));
+        QVERIFY(entries[0].isFolder && !entries[0].isLink);
+        QCOMPARE(entries[1].name, QString("pasta/dump.sql"));
+        QVERIFY(!entries[1].isFolder && !entries[1].isLink);
+        QVERIFY(entries[2].isLink);
+
+        QString error;
+        QVERIFY(!ListZipEntries(dir.filePath("nao-existe.zip"), &entries, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void safeEntries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "dump.sql" << false << true;
+        QTest::newRow("in a folder") << "a/b/dump.sql" << false << true;
+        QTest::newRow("dots in a name") << "a..b.sql" << false << true;
+        QTest::newRow("parent") << "../dump.sql" << false << false;
+        QTest::newRow("nested parent") << "a/../../dump.sql" << false << false;
+        QTest::newRow("absolute") << "/tmp/dump.sql" << false << false;
+        QTest::newRow("backslash") << "..\\dump.sql" << false << false;
+        QTest::newRow("drive") << "C:dump.sql" << false << false;
+        QTest::newRow("link") << "dump.sql" << true << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+
+    void safeEntries()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        QFETCH(bool, safe);
+        ZipEntry e;
+        e.name = name;
+        e.isLink = link;
+        QCOMPARE(IsSafeZipEntry(e), safe);
+    }
+
+    void aHostileEntryAfterHarmlessOnesExtractsNothing_data()
+    {
+        QTest::addColumn<QString>("hostile");
+        QTest::newRow("parent") << "../fora.sql";
+        QTest::newRow("link") << "@ligacao";
+    }
+
+    void aHostileEntryAfterHarmlessOnesExtractsNothing()
+    {
+        QFETCH(QString, hostile);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(makeZip(zip, {"primeiro.sql", "pasta/segundo.sql", hostile}));
+        QDir().mkpath(dir.filePath("destino"));
+        QStringList extracted;
+        QString error;
+        QVERIFY(!ExtractZip(dir.filePath("destino"), zip, &extracted, &error));
+        QVERIFY(error.contains("entrada recusada"));
+        QCOMPARE(extracted, QStringList());
+        QCOMPARE(QDir(dir.filePath("destino")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFileInfo::exists(dir.filePath("fora.sql")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZipEntries)
+#include "tst_zip_entries.moc"
