@@ -135,8 +135,13 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
             *reason = out.errorString();
         return false;
     }
-    if (lost > 0)
-        ShowMessageDialog(QStringLiteral("%1 caracter(es) sem lugar na página de código Windows-1252 foram escritos "
+    // The file is written; the user learns what it could not hold.
+    if (lost == 1)
+        ShowMessageDialog(QStringLiteral("1 caracter sem lugar na página de código Windows-1252 foi escrito como "
+                                         "\"?\" no ficheiro."),
+                          MsgKind::Warning, mbOK);
+    else if (lost > 1)
+        ShowMessageDialog(QStringLiteral("%1 caracteres sem lugar na página de código Windows-1252 foram escritos "
                                          "como \"?\" no ficheiro.")
                               .arg(lost),
                           MsgKind::Warning, mbOK);

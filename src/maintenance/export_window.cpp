@@ -23,12 +23,13 @@ namespace {
 
 const QString DialogTitle = QStringLiteral("Guardar exportação do ficheiro");
 
-// The window's buttons stay disabled while a transfer runs, since the
+// The window's controls stay disabled while a transfer runs, since the
 // window keeps answering (progress) meanwhile.
 class Busy {
 public:
-    explicit Busy(QList<QWidget *> widgets) : widgets_(std::move(widgets))
+    Busy(bool &flag, QList<QWidget *> widgets) : flag_(flag), widgets_(std::move(widgets))
     {
+        flag_ = true;
         for (QWidget *w : widgets_)
             w->setEnabled(false);
     }
@@ -36,9 +37,11 @@ public:
     {
         for (QWidget *w : widgets_)
             w->setEnabled(true);
+        flag_ = false;
     }
 
 private:
+    bool &flag_;
     QList<QWidget *> widgets_;
 };
 
@@ -119,6 +122,12 @@ ds::DataSet *TfmFormularioExport::selectedTable() const
     return offered_.value(item->data(0, Qt::UserRole).toInt());
 }
 
+void TfmFormularioExport::reject()
+{
+    if (!busy_)
+        QDialog::reject();
+}
+
 bool TfmFormularioExport::spreadsheetKind() const { return kinds_->currentRow() != 1; }
 
 void TfmFormularioExport::transfer(Direction direction)
@@ -148,7 +157,7 @@ void TfmFormularioExport::transfer(Direction direction)
     if (file.isEmpty())
         return;
 
-    Busy busy({btnExport_, btnImport_, btnClose_, tables_, kinds_});
+    Busy busy(busy_, {btnExport_, btnImport_, btnClose_, tables_, kinds_});
     progress_->setRange(0, 100);
     progress_->setValue(0);
     LastErrorPlace.clear();

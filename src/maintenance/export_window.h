@@ -23,6 +23,11 @@ public:
     // True for the spreadsheet kind, false for the text kind.
     bool spreadsheetKind() const;
 
+protected:
+    // Ignored while a transfer runs: the window answers meanwhile, but it
+    // stays until the work is done.
+    void reject() override;
+
 private:
     enum class Direction { Export, Import };
     void transfer(Direction direction);
@@ -34,4 +39,5 @@ private:
     QPushButton *btnClose_;
     QProgressBar *progress_;
     QList<QPointer<ds::DataSet>> offered_;
+    bool busy_ = false;
 };

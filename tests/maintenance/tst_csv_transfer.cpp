@@ -96,6 +96,17 @@ private slots:
         QCOMPARE(f.scalar("SELECT abreviatura FROM entidade").toString(), QString("A.B"));
     }
 
+    void charactersOutsideTheCodePageAreToldOf()
+    {
+        ModuleFixture f;
+        addEntity(f, {"Łó ☃"});
+        prompt::Script script;
+        QVERIFY(ExportToCSV(*f->ztEntidade, path("lost.csv"), 1));
+        QCOMPARE(script.texts(), QStringList{"2 caracteres sem lugar na página de código Windows-1252 foram escritos "
+                                             "como \"?\" no ficheiro."});
+        QVERIFY(fileBytes(path("lost.csv")).contains(";?\xF3 ?;"));
+    }
+
     void importRulesForValues()
     {
         ModuleFixture f;
