@@ -42,12 +42,11 @@ class Progress {
 public:
     Progress(bool visible, const QString &caption)
     {
-        if (visible && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (visible && qobject_cast<QApplication *>(QCoreApplication::instance()))
             window_ = std::make_unique<ProgressWindow>(caption, 0, QApplication::activeWindow());
-            window_->showNow();
-        }
     }
-    // A new step; maximum 0 shows a busy bar.
+    // A new step (the window shows from the first one); maximum 0 shows a
+    // busy bar.
     void step(const QString &text, int maximum)
     {
         if (!window_)
@@ -55,14 +54,16 @@ public:
         window_->label()->setText(text);
         window_->bar()->setRange(0, maximum);
         window_->bar()->setValue(0);
-        QCoreApplication::processEvents();
+        if (window_->isVisible())
+            QCoreApplication::processEvents();
+        else
+            window_->showNow();
     }
     void setValue(int value)
     {
         if (window_ && window_->bar()->value() != value)
             window_->bar()->setValue(value);
     }
-    ProgressWindow *window() const { return window_.get(); }
 
 private:
     std::unique_ptr<ProgressWindow> window_;
@@ -298,8 +299,10 @@ QStringList tablesBeingEdited()
     return names;
 }
 
-// The table objects show what the database now holds.
-void rereadOpenTables()
+// The table objects show what the database now holds; after a restore the
+// association's name and the debts follow it too, as after a start (an
+// older backup holds the debts of its own day).
+void rereadOpenTables(bool restored)
 {
     TDMDB *dm = DM();
     if (!dm)
@@ -308,6 +311,12 @@ void rereadOpenTables()
         dm->RefreshAllTables();
         if (dm->zQuerySocios->isActive())
             dm->zQuerySocios->refresh();
+        if (!restored)
+            return;
+        AssociationName = dm->ztAssociacao->isActive() && !dm->ztAssociacao->isEmpty()
+                              ? dm->ztAssociacao->value(QStringLiteral("nome")).toString().left(80)
+                              : QString();
+        dm->RecalculateAllDebts();
     } catch (const std::exception &e) {
         warn(QStringLiteral("Não foi possível reler as tabelas depois do restauro."), QString::fromUtf8(e.what()));
     }
@@ -388,7 +397,7 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
     }
 
     const QString failure = restoreKeepingACopy(host, user, file, tools, database, password);
-    rereadOpenTables();
+    rereadOpenTables(failure.isEmpty());
     if (!failure.isEmpty())
         warn(RestoreFailText, failure);
     return failure.isEmpty();

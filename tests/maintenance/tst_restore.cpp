@@ -3,6 +3,7 @@
 // archive or a failing dump leaves the database as it was and the copy taken
 // before the restore is there. Also the backup window itself.
 #include "maintenance/backup.h"
+#include "data/progress_window.h"
 #include "maintenance/backup_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -13,9 +14,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -141,10 +144,12 @@ private slots:
             QCOMPARE(fx->ztSocio->rowCount(), 0);
         }
 
+        AssociationName = "Outra";
         prompt::Script script;
         QVERIFY(restore(archive()));
         QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
         QCOMPARE(contents(db), before);
+        QCOMPARE(AssociationName, QString("Clube Naval"));
         // The open table objects were read again.
         QCOMPARE(fx->ztSocio->rowCount(), 2);
         QVERIFY(fx->ztSocio->locate("nome", "Ana O'Neil \\ Sócia €"));
@@ -262,6 +267,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(archive()));
     }
 
+    void theDebtsFollowTheRestoredDues()
+    {
+        ModuleFixture fx;
+        fill(fx);
+        const QVariant debt = fx.scalar("SELECT divida FROM socio WHERE nome LIKE 'Ana%'");
+        QVERIFY(debt.toDouble() > 0);
+        // A backup made while the stored debts were behind the dues.
+        fx->_db.exec("UPDATE socio SET divida = 999");
+        QVERIFY(RunDefaultBackup());
+
+        prompt::Script script;
+        QVERIFY(restore(archive()));
+        QCOMPARE(fx.scalar("SELECT divida FROM socio WHERE nome LIKE 'Ana%'"), debt);
+        QVERIFY(fx->ztSocio->locate("nome", "Ana O'Neil \\ Sócia €"));
+        QCOMPARE(fx->ztSocio->value("divida").toDouble(), debt.toDouble());
+    }
+
     void aRowBeingEditedStopsTheRestore()
     {
         ModuleFixture fx;
@@ -311,8 +333,31 @@ private slots:
             return archive();
         });
         script.clear();
+        // What shows while the restore runs: its progress, and buttons that
+        // cannot start a second run.
+        QStringList steps;
+        bool buttonsOffMeanwhile = true;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<ProgressWindow *>(w); p && p->isVisible()) {
+                    if (!steps.contains(p->label()->text()))
+                        steps << p->label()->text();
+                    buttonsOffMeanwhile = buttonsOffMeanwhile && !window.restoreButton()->isEnabled() &&
+                                          !window.backupButton()->isEnabled();
+                }
+        });
+        watch.start(0);
         QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
+        watch.stop();
         prompt::SetFileChooser({});
+        // (then the debts' own progress, as after a start)
+        QCOMPARE(steps.mid(0, 2),
+                 QStringList({"A guardar uma cópia da base de dados actual...", "A restaurar a base de dados..."}));
+        QVERIFY2(steps.contains("Actualizando Dividas..."), qPrintable(steps.join('|')));
+        QVERIFY(buttonsOffMeanwhile);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<ProgressWindow *>(w) || !w->isVisible());
         QCOMPARE(asked.title, QString("Procurar ficheiro de Backup"));
         QCOMPARE(asked.folder, backupDir());
         QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
