@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <optional>
 #include <stdexcept>
@@ -99,6 +100,18 @@ std::optional<qint64> lineId(const ImportLine &line)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+// Whether a row with this id is stored but not among the rows the table
+// object shows (its master link or filter leaves it out): adding it again
+// would only be refused by the server.
+bool storedElsewhere(DataSet &table, qint64 id)
+{
+    if (!table.connection() || table.tableName().isEmpty())
+        return false;
+    QSqlQuery q = table.connection()->exec(
+        QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE `id` = ?").arg(table.tableName()), {id});
+    return q.next() && q.value(0).toLongLong() > 0;
+}
+
 // Gives one column the value a file holds for it.
 void assign(DataSet &table, int field, QString text)
 {
@@ -126,7 +139,8 @@ void assign(DataSet &table, int field, QString text)
     table.setValue(f.name, text);
 }
 
-// Imports the lines in order until one cannot be: returns why it stopped.
+// Imports the lines in order until one cannot be read or stored: returns
+// why it stopped.
 std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
                                        QProgressBar *progress, int *imported)
 {
@@ -138,8 +152,14 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
             return Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
                                          .arg(line.values.value(0))};
         // A row found is edited by its first changed value; a new one starts here.
-        if (!hasId || !table.locate(QStringLiteral("id"), *id))
+        if (!hasId || !table.locate(QStringLiteral("id"), *id)) {
+            if (hasId && storedElsewhere(table, *id))
+                return Stop{line.number, QStringLiteral("o registo com o id %1 existe, mas não está entre as linhas "
+                                                        "desta tabela (pertence a outro registo principal ou a "
+                                                        "pesquisa não o mostra).")
+                                             .arg(*id)};
             table.append();
+        }
         try {
             const int count = qMin(columns.size(), int(line.values.size()));
             for (int c = 0; c < count; ++c)
@@ -149,7 +169,16 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
             table.cancel();
             return Stop{line.number, QString::fromUtf8(e.what())};
         }
-        if (table.isEditing() && !table.post()) {
+        bool stored = true;
+        try {
+            stored = !table.isEditing() || table.post();
+        } catch (const ds::DbError &e) {
+            // The statement alone failed; the rows before it stay in the
+            // transaction.
+            table.cancel();
+            return Stop{line.number, QStringLiteral("o servidor recusou a linha (%1)").arg(e.message())};
+        }
+        if (!stored) {
             table.cancel();
             return Stop{line.number, QStringLiteral("a linha não foi guardada.")};
         }

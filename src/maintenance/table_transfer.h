@@ -53,9 +53,10 @@ struct ImportLine {
 // empty text, blanks are removed in whole-number columns, "(BLOB)" and
 // missing trailing values leave the column as it is.
 // The rows are stored in one transaction. A line whose id is not a whole
-// number, or whose value the column refuses, ends the import there: the
-// lines before it are kept, and the user is told which line stopped it and
-// how many were imported. A refusal of the server undoes the whole import
-// (the user is told). True when every line was imported.
+// number, whose value the column refuses, or that the server refuses ends
+// the import there: the lines before it are kept, and the user is told
+// which line stopped it, why, and how many were imported. Any other
+// failure undoes the whole import (the user is told). True when every
+// line was imported.
 bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
                  QProgressBar *progress);

@@ -141,6 +141,12 @@ private slots:
         QTest::newRow("not a number") << QByteArray("abc;Terceira") << "o primeiro valor (\"abc\") não é um número inteiro.";
         QTest::newRow("decimal id") << QByteArray("3,5;Terceira") << "o primeiro valor (\"3,5\") não é um número inteiro.";
         QTest::newRow("bad value") << QByteArray("3;Terceira;x") << "'x' não é um valor válido para o campo 'telefone'.";
+        QTest::newRow("refused by the server")
+            << QByteArray("3;Terceira;1;abreviatura longa demais para a coluna")
+            << "o servidor recusou a linha (Data too long for column 'abreviatura' at row 1)";
+        QTest::newRow("row of the search's hidden rows")
+            << QByteArray("90;Terceira") << "o registo com o id 90 existe, mas não está entre as linhas desta tabela "
+                                            "(pertence a outro registo principal ou a pesquisa não o mostra).";
     }
     void lineWithoutIdStopsAndKeepsEarlierRows()
     {
@@ -148,14 +154,17 @@ private slots:
         QFETCH(QString, reason);
         ModuleFixture f;
         f.addAssociation();
-        writeFile(path("bad.csv"), "id;nome;telefone\r\n1;Primeira\r\n2;Segunda\r\n" + badLine + "\r\n4;Quarta\r\n");
+        f->_db.exec("INSERT INTO entidade (id, nome) VALUES (90, 'Oculta')");
+        f->ztEntidade->refresh();
+        f->ztEntidade->setFilter(ds::LikePrefixFilter("nome", "P"));
+        f->ztEntidade->setFiltered(true);
+        writeFile(path("bad.csv"), "id;nome;telefone;abreviatura\r\n1;Primeira\r\n2;Primeira bis\r\n" + badLine + "\r\n4;Quarta\r\n");
         prompt::Script script;
         QVERIFY(!ImportFromCSV(*f->ztEntidade, path("bad.csv")));
         QCOMPARE(script.texts(),
                  QStringList{"A importação parou na linha 4 do ficheiro: " + reason + "\r\nLinhas importadas: 2."});
-        QCOMPARE(storedRows(f, "entidade").size(), 2);
         QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id) FROM entidade").toString(),
-                 QString("Primeira,Segunda"));
+                 QString("Primeira,Primeira bis,Oculta"));
         QCOMPARE(f->ztEntidade->rowCount(), 2);
         QVERIFY(!f->ztEntidade->isEditing());
     }
