@@ -31,7 +31,7 @@ const QString RestoreFailText = QStringLiteral("Impossivel executar Script de Re
 
 struct Outcome {
     bool ok = false;
-    QString detail;         // why it failed
+    QString detail;               // why it failed
     bool reachedDatabase = false; // the client ran, so the database may have changed
 };
 
@@ -365,7 +365,8 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
         return {};
     const QString copy = QStringLiteral("Cópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
     if (!applied.reachedDatabase)
-        return applied.detail + QStringLiteral("\r\nNada foi restaurado; a base de dados ficou como estava.\r\n") + copy;
+        return applied.detail + QStringLiteral("\r\nNada foi restaurado; a base de dados ficou como estava.\r\n") +
+               copy;
 
     // The client stopped part-way: put back what was there.
     progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);

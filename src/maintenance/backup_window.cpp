@@ -140,8 +140,9 @@ TfmBackup::TfmBackup(QWidget *parent)
     btnRestore_ = makeButton(QStringLiteral("btnRestore"),
                              QStringLiteral("Restaurar a base de dados de um ficheiro .SQL ou .ZIP"), false, 230,
                              QStringLiteral("Restaurar Backup"),
-                             QStringLiteral("Repõe a base de dados a partir de um ficheiro .zip de backup ou de um "
-                                            "ficheiro .sql. Antes disso é guardada uma cópia da base de dados actual."));
+                             QStringLiteral("Repõe a base de dados a partir de um ficheiro .zip de backup ou de "
+                                            "um ficheiro .sql. Antes disso é guardada uma cópia da base de dados "
+                                            "actual."));
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

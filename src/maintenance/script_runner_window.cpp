@@ -27,7 +27,8 @@ TfmSQLScriptRunner::TfmSQLScriptRunner(QWidget *parent)
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imgScript"));
-    icon->setPixmap(MenuPicture(MenuScript).pixmap(16, 16).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(
+        MenuPicture(MenuScript).pixmap(16, 16).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon->setGeometry(24, 52, 32, 32);
     auto *subtitle = new QLabel(QStringLiteral("Estado da execução do script .SQL"), this);
     subtitle->setObjectName(QStringLiteral("lblSubtitle"));
@@ -99,7 +100,8 @@ void TfmSQLScriptRunner::runScript()
         pbProgress_->setRange(0, count - 1);
         pbProgress_->setValue(0);
         const ScriptRunResult result = RunScriptLines(
-            lines, [dm](const QString &statement, QString &error) { return ExecScriptStatement(dm->_db, statement, error); },
+            lines,
+            [dm](const QString &statement, QString &error) { return ExecScriptStatement(dm->_db, statement, error); },
             [this](int line, int total) {
                 lblEstado_->setText(QStringLiteral("A correr scripts... (%1/%2)").arg(line).arg(total));
                 pbProgress_->setValue(std::min(line, pbProgress_->maximum()));

@@ -221,7 +221,8 @@ private slots:
         const QString outside = chosen.filePath("evil.sql");
         const QByteArray hostile = "DELETE FROM socio;\n";
         // Deletes rows, then stops the client with a syntax error.
-        const QByteArray broken = "DELETE FROM quotas_socios;\nUPDATE socio SET nome = 'Estragado';\nTHIS IS NOT SQL;\n";
+        const QByteArray broken =
+            "DELETE FROM quotas_socios;\nUPDATE socio SET nome = 'Estragado';\nTHIS IS NOT SQL;\n";
         QString file = chosen.filePath("copia.zip");
         if (kind == "parent")
             makeZip(file, {{"copia.sql", hostile, false}, {"../evil.sql", hostile, false}});

@@ -91,8 +91,8 @@ private slots:
     void aRunExecutesEveryLineAndDeletesTheFile_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QStringList>("members");    // stored afterwards, in order
-        QTest::addColumn<QString>("failureStart");   // the warning's start; empty: no warning
+        QTest::addColumn<QStringList>("members");  // stored afterwards, in order
+        QTest::addColumn<QString>("failureStart"); // the warning's start; empty: no warning
         QTest::addColumn<QString>("status");
         const QString done = "Por favor reinicie o Tesselmar.";
         const QString withErrors = "Terminado com erros. Por favor reinicie o Tesselmar.";
