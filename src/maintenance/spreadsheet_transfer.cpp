@@ -57,13 +57,15 @@ bool readFailed(const QString &name, QString *reason, const QString &why)
     return false;
 }
 
-// A spreadsheet may hold a date as its day number (days since 30/12/1899).
+// A spreadsheet may hold a date as its day number (days since 30/12/1899,
+// a fraction being the time of day).
 QString dateText(const QString &text)
 {
-    static const QRegularExpression dayNumber(QStringLiteral("^\\d{1,6}$"));
-    if (!dayNumber.match(text).hasMatch())
+    static const QRegularExpression dayNumber(QStringLiteral("^(\\d{1,6})([.,]\\d+)?$"));
+    const QRegularExpressionMatch match = dayNumber.match(text);
+    if (!match.hasMatch())
         return text;
-    return QDate(1899, 12, 30).addDays(text.toLongLong()).toString(QStringLiteral("dd/MM/yyyy"));
+    return QDate(1899, 12, 30).addDays(match.captured(1).toLongLong()).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace

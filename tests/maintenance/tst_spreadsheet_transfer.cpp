@@ -170,6 +170,27 @@ private slots:
         QVERIFY2(rows[2].contains("|localidade=Porto|"), qPrintable(rows[2]));
     }
 
+    void datesAsDayNumbersAreRead()
+    {
+        ModuleFixture f;
+        seedRegister(f, false);
+        const qint64 doc = f.scalar("SELECT MIN(id) FROM entidade_documentos").toLongLong();
+        const QString file = path("dates.xlsx");
+        runPython(R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["id", "data_emissao", "data_pagamento"])
+wb.active.append([int(sys.argv[2]), datetime.date(2025, 2, 28), datetime.datetime(2025, 3, 1, 18, 30)])
+wb.save(sys.argv[1])
+)",
+                  {file, QString::number(doc)});
+        QVERIFY(ImportFromEXCEL(*f->ztEntidade_Docs, file));
+        QCOMPARE(f.scalar(QString("SELECT CONCAT(data_emissao, ' ', data_pagamento) FROM entidade_documentos "
+                                  "WHERE id = %1").arg(doc))
+                     .toString(),
+                 QString("2025-02-28 2025-03-01"));
+    }
+
     void legacyXlsIsRead()
     {
         const QString fixture = QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/maintenance/fixtures/entidade.xls");
