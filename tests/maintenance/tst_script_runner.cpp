@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 class TestScriptRunner : public QObject {
@@ -120,7 +121,28 @@ private slots:
         TfmSQLScriptRunner window;
         LastErrorPlace.clear();
         prompt::Script script;
+        // What the window shows while the lines run.
+        QStringList statuses;
+        bool runningShown = true;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QString s = window.statusLabel()->text();
+            if (s.startsWith("A correr") && !statuses.contains(s))
+                statuses << s;
+            if (s.startsWith("A correr"))
+                runningShown = runningShown && !window.progressBar()->isHidden() &&
+                               !window.closeButton()->isEnabled() && !window.runButton()->isEnabled();
+        });
+        watch.start(0);
         QTest::mouseClick(window.runButton(), Qt::LeftButton);
+        watch.stop();
+        const int lines = int(text.count('\n'));
+        QStringList expected;
+        for (int i = 1; i <= lines; ++i)
+            expected << QString("A correr scripts... (%1/%2)").arg(i).arg(lines);
+        QCOMPARE(statuses, expected);
+        QVERIFY(runningShown);
+        QCOMPARE(window.progressBar()->maximum(), lines - 1);
 
         QStringList stored;
         QSqlQuery q = fx->_db.exec("SELECT nome FROM socio ORDER BY id");
