@@ -103,6 +103,43 @@ private slots:
         QCOMPARE(QDir(dir.filePath("destino")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!QFileInfo::exists(dir.filePath("fora.sql")));
     }
+
+    void aLinkAlreadyInTheFolderIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("link");  // made in the target folder, pointing outside
+        QTest::addColumn<QString>("entry"); // written through it
+        QTest::newRow("a folder on the way") << "pasta" << "pasta/dump.sql";
+        QTest::newRow("the file itself") << "dump.sql" << "dump.sql";
+    }
+
+    void aLinkAlreadyInTheFolderIsNotFollowed()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("destino"));
+        QDir().mkpath(dir.filePath("fora"));
+        const QString outside = entry.contains('/') ? dir.filePath("fora") : dir.filePath("fora/dump.sql");
+        if (!entry.contains('/')) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("original");
+        }
+        QVERIFY(QFile::link(outside, dir.filePath("destino/" + link)));
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(makeZip(zip, {"primeiro.sql", entry}));
+
+        QString error;
+        QVERIFY(!ExtractZip(dir.filePath("destino"), zip, nullptr, &error));
+        QVERIFY(error.contains("entrada recusada"));
+        QCOMPARE(QDir(dir.filePath("destino")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{link});
+        QFile f(dir.filePath("fora/dump.sql"));
+        if (entry.contains('/'))
+            QVERIFY(!f.exists());
+        else
+            QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll() == "original");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestZipEntries)

@@ -91,6 +91,19 @@ bool addEntry(zip_t *zip, const QString &name, zip_source_t *source)
     return true;
 }
 
+// The first path on the way of `name` inside `folder` that is already a
+// link there (it would carry the write elsewhere), or an empty text.
+QString linkOnTheWay(const QDir &folder, const QString &name)
+{
+    QString path = folder.absolutePath();
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isSymLink())
+            return path;
+    }
+    return {};
+}
+
 } // namespace
 
 QString ZipArchiveName(const QString &name)
@@ -210,14 +223,14 @@ bool ExtractZip(const QString &folder, const QString &archive, QStringList *extr
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     // Every name is checked before the first byte is written, so a hostile
     // entry anywhere in the archive leaves nothing of it behind.
+    const QDir target(folder);
     for (zip_int64_t i = 0; i < count; ++i) {
         const ZipEntry entry = entryAt(zip, zip_uint64_t(i));
-        if (!IsSafeZipEntry(entry)) {
+        if (!IsSafeZipEntry(entry) || !linkOnTheWay(target, entry.name).isEmpty()) {
             zip_close(zip);
             return failed(QStringLiteral("%1: entrada recusada \"%2\"").arg(archive, entry.name));
         }
     }
-    const QDir target(folder);
     bool ok = true;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));

@@ -55,7 +55,8 @@ bool IsSafeZipEntry(const ZipEntry &entry);
 
 // Extracts every entry of `archive` into `folder`; the paths written are put
 // into `extracted`. Every entry is checked before anything is written: when
-// one would land outside the folder (absolute names, "..", links) the whole
-// archive is refused and nothing is extracted.
+// one would land outside the folder (absolute names, "..", links in the
+// archive, or a link already in the folder on its way) the whole archive is
+// refused and nothing is extracted.
 bool ExtractZip(const QString &folder, const QString &archive, QStringList *extracted = nullptr,
                 QString *error = nullptr);
