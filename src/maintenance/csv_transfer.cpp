@@ -187,6 +187,6 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progre
         if (!lines[i].isEmpty())
             rows << ImportLine{i + 1, splitValues(lines[i])};
 
-    TransferScope scope(table);
+    TransferScope scope(table, ImportScopeFreezes(table));
     return ImportLines(table, columns, rows, progress);
 }

@@ -186,6 +186,6 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *prog
                 values[c] = dateText(values[c]);
         lines << ImportLine{r + 1, values};
     }
-    TransferScope scope(table);
+    TransferScope scope(table, ImportScopeFreezes(table));
     return ImportLines(table, columns, lines, progress);
 }

@@ -64,9 +64,10 @@ void StepProgress(QProgressBar *progress, int value)
     QApplication::processEvents();
 }
 
-TransferScope::TransferScope(DataSet &table) : table_(table), mark_(table.bookmark())
+TransferScope::TransferScope(DataSet &table, bool freeze) : table_(table), mark_(table.bookmark()), freeze_(freeze)
 {
-    table_.disableControls();
+    if (freeze_)
+        table_.disableControls();
 }
 
 TransferScope::~TransferScope()
@@ -77,7 +78,17 @@ TransferScope::~TransferScope()
     } catch (const std::exception &) {
         // The row may be gone; the cursor then stays where the work left it.
     }
-    table_.enableControls();
+    if (freeze_)
+        table_.enableControls();
+}
+
+bool ImportScopeFreezes(const DataSet &table)
+{
+    if (TDMDB *dm = DM())
+        for (const DataSet *t : dm->items())
+            if (t->master() == &table)
+                return false;
+    return true;
 }
 
 namespace {

@@ -28,9 +28,10 @@ void StartProgress(QProgressBar *progress, int maximum);
 
 // While it lives the table object's bound controls are frozen; at the end
 // they are released and the row current before is current again.
+// `freeze` false keeps the signals flowing (see ImportScopeFreezes).
 class TransferScope {
 public:
-    explicit TransferScope(ds::DataSet &table);
+    explicit TransferScope(ds::DataSet &table, bool freeze = true);
     ~TransferScope();
     TransferScope(const TransferScope &) = delete;
     TransferScope &operator=(const TransferScope &) = delete;
@@ -38,7 +39,14 @@ public:
 private:
     ds::DataSet &table_;
     QVariant mark_;
+    bool freeze_;
 };
+
+// Whether an import may freeze `table`: not when other table objects are
+// its details. Their rows must follow each imported row, since the rules
+// run on storing a row read them (a new member's enrolment in the general
+// activity looks at the member's enrolments).
+bool ImportScopeFreezes(const ds::DataSet &table);
 
 // One line of a file to import: its number in the file (for messages) and
 // its values in heading order.

@@ -169,6 +169,18 @@ private slots:
         QVERIFY(!f->ztEntidade->isEditing());
     }
 
+    void importedMembersGetTheirRules()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 first = f.addMember("Ana");
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM modalidade_socio WHERE id_socio = %1").arg(first)).toInt(), 1);
+        writeFile(path("members.csv"), "id;nome\r\n500;Bruno\r\n501;Carla\r\n");
+        QVERIFY(ImportFromCSV(*f->ztSocio, path("members.csv")));
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(id_socio ORDER BY id_socio) FROM modalidade_socio").toString(),
+                 QString("%1,500,501").arg(first));
+    }
+
     void exportsOnlyLinkedAndFilteredRows()
     {
         ModuleFixture f;
