@@ -285,7 +285,7 @@ Outcome applyFile(const QString &host, const QString &user, const QString &file,
 QString askRestoreFile()
 {
     return ChooseFileToOpen({QStringLiteral("Procurar ficheiro de Backup"), QStringLiteral("SQL|*.sql|Zip|*.zip"),
-                             QStringLiteral("zip"), AppDir() + QStringLiteral("AppData/db_backup/")});
+                             QStringLiteral("zip"), AppDir() + QStringLiteral("AppData/db_backup/"), 1});
 }
 
 // The open table objects whose row is being edited, by caption.

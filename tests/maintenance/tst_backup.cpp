@@ -234,6 +234,7 @@ private slots:
         QCOMPARE(asked.folder, backupDir());
         QCOMPARE(asked.filter, QString("SQL|*.sql|Zip|*.zip"));
         QCOMPARE(asked.defaultSuffix, QString("zip"));
+        QCOMPARE(asked.selectedFilter, 1); // "Zip"
         QCOMPARE(memberNames(), QStringList{"Escolhido"});
 
         // Cancelled: nothing happens, nothing is shown.

@@ -49,8 +49,10 @@ namespace {
 // The file dialog for a choice: open (the file must exist) or save.
 QString runFileDialog(const FileChoice &choice, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder,
-                       DialogFilters(choice.filter).join(QStringLiteral(";;")));
+    const QStringList filters = DialogFilters(choice.filter);
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, choice.folder, filters.join(QStringLiteral(";;")));
+    if (choice.selectedFilter > 0 && choice.selectedFilter < filters.size())
+        dialog.selectNameFilter(filters.at(choice.selectedFilter));
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(choice.defaultSuffix);

@@ -42,6 +42,7 @@ struct FileChoice {
     QString filter;
     QString defaultSuffix;
     QString folder;
+    int selectedFilter = 0; // which of the filters is chosen at first
 };
 // The chosen file, or an empty text when the user cancelled.
 QString ChooseFileToOpen(const FileChoice &choice);
