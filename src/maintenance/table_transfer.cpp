@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -123,21 +124,31 @@ bool storedElsewhere(DataSet &table, qint64 id)
     return q.next() && q.value(0).toLongLong() > 0;
 }
 
-// Gives one column the value a file holds for it.
-void assign(DataSet &table, int field, QString text)
+// The text a file's value stands for: "NULL" is the empty text, a
+// whole-number column loses its blanks; none for "(BLOB)" (the column
+// stays as it is).
+std::optional<QString> fileText(const ds::Field &f, QString text)
 {
-    const ds::Field &f = table.fields()[field];
     if (text == QLatin1String(BlobText))
-        return;
+        return std::nullopt;
     if (text == QLatin1String("NULL"))
         text.clear();
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
     if (f.type == FieldType::Integer)
-        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        text.remove(blanks);
+    return text;
+}
+
+// Gives one column the value a file holds for it.
+void assign(DataSet &table, int field, const QString &value)
+{
+    const ds::Field &f = table.fields()[field];
+    const std::optional<QString> text = fileText(f, value);
     // A value the row already holds is left alone, so rows the file does
     // not change are not stored again.
-    if (text == PlainText(table, table.recNo(), field))
+    if (!text || *text == PlainText(table, table.recNo(), field))
         return;
-    if (text.isEmpty()) {
+    if (text->isEmpty()) {
         // An empty text empties the column: null, or the empty text where
         // the column may not be null.
         if (table.isBlank(f.name))
@@ -147,8 +158,43 @@ void assign(DataSet &table, int field, QString text)
                                    : QVariant());
         return;
     }
-    table.setValue(f.name, text);
+    table.setValue(f.name, *text);
 }
+
+// Whether the visible row already holds every value of the line.
+bool holdsLine(const DataSet &table, int row, const QList<int> &columns, const ImportLine &line)
+{
+    const int count = qMin(columns.size(), int(line.values.size()));
+    for (int c = 0; c < count; ++c) {
+        if (columns[c] < 0)
+            continue;
+        const std::optional<QString> text = fileText(table.fields()[columns[c]], line.values[c]);
+        if (text && *text != PlainText(table, row, columns[c]))
+            return false;
+    }
+    return true;
+}
+
+// The visible rows by id, rebuilt after a row is stored (the view may
+// have changed).
+class RowsById {
+public:
+    int find(const DataSet &table, qint64 id)
+    {
+        if (stale_) {
+            rows_.clear();
+            for (int r = 0; r < table.rowCount(); ++r)
+                rows_.insert(table.value(r, QStringLiteral("id")).toLongLong(), r);
+            stale_ = false;
+        }
+        return rows_.value(id, -1);
+    }
+    void changed() { stale_ = true; }
+
+private:
+    QHash<qint64, int> rows_;
+    bool stale_ = true;
+};
 
 // Imports the lines in order until one cannot be read or stored: returns
 // why it stopped.
@@ -156,12 +202,24 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
                                        QProgressBar *progress, int *imported)
 {
     const bool hasId = table.hasField(QStringLiteral("id"));
+    RowsById rowsById;
     for (int i = 0; i < lines.size(); ++i) {
         const ImportLine &line = lines[i];
         const std::optional<qint64> id = lineId(line);
         if (!id)
             return Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
                                          .arg(line.values.value(0))};
+        // A row that already holds the line is left where it is: the cursor
+        // stays, so details are not read again for nothing.
+        if (hasId) {
+            const int row = rowsById.find(table, *id);
+            if (row >= 0 && holdsLine(table, row, columns, line)) {
+                ++*imported;
+                StepProgress(progress, i + 1);
+                continue;
+            }
+        }
+        rowsById.changed();
         // A row found is edited by its first changed value; a new one starts here.
         if (!hasId || !table.locate(QStringLiteral("id"), *id)) {
             if (hasId && storedElsewhere(table, *id))

@@ -35,6 +35,9 @@ private slots:
             << "ztEntidade_Docs" << "entidade_documentos"
             << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
                "numero_documento = 'mudado'";
+        // Storing a user sets its level: rows the file does not change are not stored.
+        QTest::newRow("users") << "ztUtilizadores" << "utilizadores"
+                               << "UPDATE utilizadores SET password = 'mudada' WHERE nivel_acesso = 1";
     }
     void exportThenImportChangesNothing()
     {
@@ -43,6 +46,8 @@ private slots:
         QFETCH(QString, change);
         ModuleFixture f;
         seedRegister(f, false);
+        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('gestor', 'g', 3)");
+        f->ztUtilizadores->refresh();
         ds::DataSet &t = *f->table(tableObject);
         const QStringList before = storedRows(f, table);
         t.moveTo(1);
