@@ -201,7 +201,8 @@ private:
 std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
                                        QProgressBar *progress, int *imported)
 {
-    const bool hasId = table.hasField(QStringLiteral("id"));
+    const int idField = table.fieldIndex(QStringLiteral("id"));
+    const bool hasId = idField >= 0;
     RowsById rowsById;
     for (int i = 0; i < lines.size(); ++i) {
         const ImportLine &line = lines[i];
@@ -209,9 +210,12 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
         if (!id)
             return Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
                                          .arg(line.values.value(0))};
+        // An id of 0 or below names no row: the line is a new row whose id
+        // the server gives.
+        const bool newRow = *id <= 0;
         // A row that already holds the line is left where it is: the cursor
         // stays, so details are not read again for nothing.
-        if (hasId) {
+        if (hasId && !newRow) {
             const int row = rowsById.find(table, *id);
             if (row >= 0 && holdsLine(table, row, columns, line)) {
                 ++*imported;
@@ -221,8 +225,8 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
         }
         rowsById.changed();
         // A row found is edited by its first changed value; a new one starts here.
-        if (!hasId || !table.locate(QStringLiteral("id"), *id)) {
-            if (hasId && storedElsewhere(table, *id))
+        if (!hasId || newRow || !table.locate(QStringLiteral("id"), *id)) {
+            if (hasId && !newRow && storedElsewhere(table, *id))
                 return Stop{line.number, QStringLiteral("o registo com o id %1 existe, mas não está entre as linhas "
                                                         "desta tabela (pertence a outro registo principal ou a "
                                                         "pesquisa não o mostra).")
@@ -232,7 +236,7 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
         try {
             const int count = qMin(columns.size(), int(line.values.size()));
             for (int c = 0; c < count; ++c)
-                if (columns[c] >= 0)
+                if (columns[c] >= 0 && !(newRow && columns[c] == idField))
                     assign(table, columns[c], line.values[c]);
         } catch (const std::invalid_argument &e) {
             table.cancel();

@@ -57,7 +57,8 @@ struct ImportLine {
 
 // Imports `lines` into `table`: `columns[i]` is the field index the i-th
 // heading is tied to (-1: ignored). Each line's first value is the `id`
-// of the row to edit; without such a row a new one is added. "NULL" is the
+// of the row to edit; without such a row a new one is added (with that id,
+// or with one the server gives when it is 0 or below). "NULL" is the
 // empty text, blanks are removed in whole-number columns, "(BLOB)" and
 // missing trailing values leave the column as it is.
 // The rows are stored in one transaction. A line whose id is not a whole

@@ -119,13 +119,14 @@ private slots:
         const qint64 id = addEntity(f, {"Antiga", "ANT", 111111111, "antiga@x.pt", "Porto", "Rua A", 123});
         const QByteArray file = "ID;Nome;desconhecida;telefone;email;abreviatura;nif\r\n" +
                                 QByteArray::number(id) + ";Nova \x80;xyz;2 123 456;NULL;(BLOB)\r\n" +
-                                "900;Acrescentada;;1 234;;NULL;;\n";
+                                "900;Acrescentada;;1 234;;NULL;;\n"
+                                "0;Sem id\r\n";
         writeFile(path("rules.csv"), file);
         prompt::Script script;
         QVERIFY(ImportFromCSV(*f->ztEntidade, path("rules"))); // ".csv" added to the name
         QVERIFY(script.texts().isEmpty());
         const QStringList rows = storedRows(f, "entidade");
-        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.size(), 3);
         // Existing row: "NULL" empties, blanks go from whole numbers, "(BLOB)"
         // and the missing last value leave their columns, the unknown heading
         // is ignored.
@@ -137,6 +138,9 @@ private slots:
         // A new id is a new row with that id.
         QVERIFY2(rows[1].startsWith("id=900|nome=Acrescentada|abreviatura=∅|telefone=1234|"), qPrintable(rows[1]));
         QVERIFY2(rows[1].endsWith("|nif=∅"), qPrintable(rows[1]));
+        // Id 0: a new row, its id given by the server.
+        QVERIFY2(rows[2].startsWith("id=901|nome=Sem id|"), qPrintable(rows[2]));
+        QCOMPARE(f->ztEntidade->lookup("nome", "Sem id", "id").toInt(), 901);
     }
 
     void lineWithoutIdStopsAndKeepsEarlierRows_data()
