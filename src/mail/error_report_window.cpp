@@ -1,11 +1,10 @@
 #include "mail/error_report_window.h"
 
-#include "data/data_module.h"
+#include "mail/account_choice.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_sender.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
-#include "ui/common/search_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -70,14 +69,8 @@ void TfmMessageErrorReport::setAccount(const QString &account, const QString &pa
 
 void TfmMessageErrorReport::chooseAccount()
 {
-    TDMDB *dm = DM();
-    if (!dm || !dm->ztGmailAccount->isActive())
-        return;
-    if (OpenSearchWindow(dm->ztGmailAccount, QStringLiteral("gmail"), QStringLiteral("Gmail"),
-                         QStringLiteral("gmail_account")) != QDialog::Accepted)
-        return;
-    setAccount(dm->ztGmailAccount->value(QStringLiteral("gmail")).toString(),
-               dm->ztGmailAccount->value(QStringLiteral("password")).toString());
+    if (const std::optional<MailAccount> account = ChooseMailAccount())
+        setAccount(account->address, account->password);
 }
 
 void TfmMessageErrorReport::reject()

@@ -1,6 +1,7 @@
 #include "mail/send_feedback_window.h"
 
 #include "data/data_module.h"
+#include "mail/account_choice.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_message.h"
 #include "mail/mail_sender.h"
@@ -298,14 +299,11 @@ void TfmSendFeedback::logMessage()
 
 void TfmSendFeedback::chooseAccount()
 {
-    TDMDB *dm = DM();
-    if (!dm || !dm->ztGmailAccount->isActive())
+    const std::optional<MailAccount> account = ChooseMailAccount();
+    if (!account)
         return;
-    if (OpenSearchWindow(dm->ztGmailAccount, QStringLiteral("gmail"), QStringLiteral("Gmail"),
-                         QStringLiteral("gmail_account")) != QDialog::Accepted)
-        return;
-    edtLogin_->setText(dm->ztGmailAccount->value(QStringLiteral("gmail")).toString());
-    edtPassword_->setText(dm->ztGmailAccount->value(QStringLiteral("password")).toString());
+    edtLogin_->setText(account->address);
+    edtPassword_->setText(account->password);
     edtLogin_->setFocus();
 }
 

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -68,6 +69,7 @@ private slots:
     void failuresLogNothing();
     void attachmentLimit();
     void membersAddresses();
+    void accountChosenBySearch();
     void errorReportSendsTrace();
 
 private:
@@ -308,6 +310,37 @@ void TestSendFeedback::membersAddresses()
     QCOMPARE(script.texts(), QStringList{"Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemovel:  912345678\r\n"
                                          "Telefone:  \r\nFax:  \r\n\r\nDeseja Inserir o Email do Sócio?"});
     QCOMPARE(child(w, "edtToEmail")->text(), QStringLiteral("ana@exemplo.pt;rui@exemplo.pt;eva@exemplo.pt"));
+}
+
+void TestSendFeedback::accountChosenBySearch()
+{
+    ds::DataSet &accounts = *fixture_->dm().ztGmailAccount;
+    for (const char *address : {"tesouraria.clube@gmail.com", "clube.naval@gmail.com"}) {
+        accounts.append();
+        accounts.setValue("gmail", QString::fromLatin1(address));
+        accounts.setValue("password", QStringLiteral("senha de ") + QString::fromLatin1(address).section('@', 0, 0));
+        QVERIFY(accounts.post());
+    }
+    prompt::SetDialogRunner([&](QDialog &d) {
+        auto *search = qobject_cast<TfmSearch *>(&d);
+        if (!search)
+            return int(QDialog::Rejected);
+        search->searchEdit()->setText(QStringLiteral("naval"));
+        search->search();
+        search->choose();
+        return d.result();
+    });
+    TfmSendFeedback w;
+    w.findChild<QToolButton *>(QStringLiteral("btnSelectGmail"))->click();
+    QCOMPARE(child(w, "edtLogin")->text(), QStringLiteral("clube.naval@gmail.com"));
+    QCOMPARE(child(w, "edtPassword")->text(), QStringLiteral("senha de clube.naval"));
+
+    // Cancelled: the fields keep what they hold.
+    prompt::SetDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
+    child(w, "edtLogin")->clear();
+    w.findChild<QToolButton *>(QStringLiteral("btnSelectGmail"))->click();
+    QCOMPARE(child(w, "edtLogin")->text(), QString());
+    QCOMPARE(child(w, "edtPassword")->text(), QStringLiteral("senha de clube.naval"));
 }
 
 // An error nothing caught opens the report; sent from the chosen account to
