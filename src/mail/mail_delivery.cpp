@@ -1,8 +1,8 @@
 #include "mail/mail_delivery.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_transfer.h"
 
-#include <mutex>
+#include <curl/curl.h>
 
 #ifndef TESSELMAR_SMTP_DEFAULT_HOST
 #define TESSELMAR_SMTP_DEFAULT_HOST "smtp.gmail.com"
@@ -53,12 +53,6 @@ int WatchReplies(CURL *, curl_infotype type, char *data, size_t size, void *user
     return 0;
 }
 
-void InitialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 SmtpServer ConfiguredSmtpServer()
@@ -88,7 +82,7 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
                            const QStringList &recipients, const QByteArray &message,
                            const UploadProgress &progress)
 {
-    InitialiseOnce();
+    net::InitialiseCurl();
     DeliveryResult result;
     CURL *curl = curl_easy_init();
     if (!curl) {
@@ -121,17 +115,12 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     // Never an unverified server: the peer's certificate and its name.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    net::VerifyPeer(curl, caFile);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     // A server silent for 10 s ends the transfer instead of hanging: while
     // data flows, and while a reply to a command is awaited.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 10L);
+    net::LimitSilence(curl, 10L);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, WatchReplies);
@@ -139,32 +128,14 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
 
     // Driven step by step, so the progress function runs at least every
     // 50 ms whatever the server does.
-    CURLcode code = CURLE_OK;
-    CURLM *multi = curl_multi_init();
-    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
-        code = CURLE_OUT_OF_MEMORY;
-    } else {
-        int running = 1;
-        while (running) {
-            const CURLMcode step = curl_multi_perform(multi, &running);
-            if (step == CURLM_OK && running)
-                curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-            if (step != CURLM_OK) {
-                code = CURLE_RECV_ERROR;
-                qstrncpy(errors, curl_multi_strerror(step), sizeof errors);
-                break;
-            }
-            if (progress)
-                progress(transfer.offset, message.size());
-        }
-        int queued = 0;
-        while (CURLMsg *done = curl_multi_info_read(multi, &queued))
-            if (done->msg == CURLMSG_DONE && done->easy_handle == curl)
-                code = done->data.result;
-        curl_multi_remove_handle(multi, curl);
-    }
-    if (multi)
-        curl_multi_cleanup(multi);
+    CURLMcode stepFailure = CURLM_OK;
+    const CURLcode code = net::RunTransfer(curl, [&] {
+        if (progress)
+            progress(transfer.offset, message.size());
+        return true;
+    }, 50, &stepFailure);
+    if (stepFailure != CURLM_OK)
+        qstrncpy(errors, curl_multi_strerror(stepFailure), sizeof errors);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 

@@ -1,6 +1,7 @@
 #include "maintenance/download.h"
 
 #include "platform/globals.h"
+#include "platform/net/curl_transfer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -8,19 +9,11 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 #ifndef TESSELMAR_UPDATE_DEFAULT_URL
 #define TESSELMAR_UPDATE_DEFAULT_URL "https://tesselmar.github.io/update/"
 #endif
 
 namespace {
-
-void InitialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t AppendBody(char *data, size_t size, size_t count, void *user)
 {
@@ -41,7 +34,7 @@ QString UpdateLocation()
 bool DownloadBytes(const QString &address, QByteArray &body)
 {
     body.clear();
-    InitialiseOnce();
+    net::InitialiseCurl();
     CURL *curl = curl_easy_init();
     if (!curl)
         return false;
@@ -64,40 +57,22 @@ bool DownloadBytes(const QString &address, QByteArray &body)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
                      url.startsWith("https:") ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    net::VerifyPeer(curl, caFile);
     // Short waits: no network, or a server that stops answering, must not
     // hold up the start of the program.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    net::LimitSilence(curl, 5L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
 
-    // Driven step by step so the windows keep answering meanwhile.
-    CURLcode code = CURLE_FAILED_INIT;
-    CURLM *multi = curl_multi_init();
-    if (multi && curl_multi_add_handle(multi, curl) == CURLM_OK) {
-        int running = 1;
-        // A request to end the program ends the transfer (as a failure).
-        while (running && !EndRequested()) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
-                break;
-            if (running)
-                curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    // Driven step by step so the windows keep answering meanwhile; a
+    // request to end the program ends the transfer (as a failure).
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    if (!EndRequested())
+        code = net::RunTransfer(curl, [] {
             QCoreApplication::processEvents();
-        }
-        int queued = 0;
-        while (CURLMsg *done = curl_multi_info_read(multi, &queued))
-            if (done->msg == CURLMSG_DONE && done->easy_handle == curl)
-                code = done->data.result;
-        curl_multi_remove_handle(multi, curl);
-    }
-    if (multi)
-        curl_multi_cleanup(multi);
+            return !EndRequested();
+        });
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     if (code != CURLE_OK)
