@@ -15,23 +15,11 @@
 
 namespace {
 
-const QColor Background(224, 232, 245);
-const QColor TextColour(24, 44, 112);
-
+// Shown as typed: a status text is never read as markup.
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &at, int pointSize, bool bold)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel *label = AddFrameLabel(parent, name, text, at, pointSize, bold);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, TextColour);
-    label->setPalette(pal);
-    label->setGeometry(at);
     return label;
 }
 
@@ -47,13 +35,13 @@ public:
 } // namespace
 
 TfmLiveUpdate::TfmLiveUpdate(QWidget *parent, bool closeWhenDone)
-    : BorderlessDialog(Background, BackgroundPicture(), parent), update_(std::make_unique<TObj_Update>()),
+    : BorderlessDialog(BorderlessBase, BackgroundPicture(), parent), update_(std::make_unique<TObj_Update>()),
       closeWhenDone_(closeWhenDone)
 {
     setObjectName(QStringLiteral("fmLiveUpdate"));
     setWindowTitle(QStringLiteral("Tesselmar - Live Update"));
 
-    addLabel(this, "lblHeading", QStringLiteral("Tesselmar - Live Update"), QRect(14, 6, 452, 22), 10, true);
+    AddFrameTitle(this, "lblHeading", QStringLiteral("Tesselmar - Live Update"))->setTextFormat(Qt::PlainText);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imgUpdate"));

@@ -3,6 +3,7 @@
 #include "ui/common/background.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -16,6 +17,35 @@ void CentreWindow(QWidget *window, const QWidget *on)
         area = screen->availableGeometry();
     if (area.isValid())
         window->move(area.center() - window->rect().center());
+}
+
+QLabel *AddFrameLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour,
+                      int pointSize, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel *AddFrameLabel(QWidget *parent, const char *name, const QString &text, const QRect &at,
+                      int pointSize, bool bold)
+{
+    QLabel *label = AddFrameLabel(parent, name, text, BorderlessText, pointSize, bold);
+    label->setGeometry(at);
+    return label;
+}
+
+QLabel *AddFrameTitle(QWidget *parent, const char *name, const QString &text)
+{
+    return AddFrameLabel(parent, name, text, QRect(14, 6, 452, 22), 10, true);
 }
 
 BorderlessDialog::BorderlessDialog(const QColor &base, const QPixmap &picture, QWidget *parent)

@@ -7,8 +7,24 @@
 #include <QPixmap>
 #include <QPoint>
 
+class QLabel;
+
+// The base colour of these windows and the text colour of their labels.
+inline const QColor BorderlessBase(224, 232, 245);
+inline const QColor BorderlessText(24, 44, 112);
+
 // Centres a window on `on`'s window, or on the screen without one.
 void CentreWindow(QWidget *window, const QWidget *on);
+
+// A label on one of these windows: named `name`, drawn in `colour`, in
+// `pointSize` points (0: the usual size), bold or not. The caller places it.
+QLabel *AddFrameLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour,
+                      int pointSize = 0, bool bold = false);
+// The same, in the labels' colour, at `at`.
+QLabel *AddFrameLabel(QWidget *parent, const char *name, const QString &text, const QRect &at,
+                      int pointSize = 0, bool bold = false);
+// The bold title in the top band, across the window.
+QLabel *AddFrameTitle(QWidget *parent, const char *name, const QString &text);
 
 class BorderlessDialog : public QDialog {
     Q_OBJECT

@@ -12,23 +12,13 @@
 
 namespace {
 
-const QColor Background(224, 232, 245);
 const QColor FocusedEdit(255, 255, 206);
 const QColor TextColour(0, 0, 128);
 
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QPoint at, int pointSize = 0,
                  bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QFont font = label->font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, TextColour);
-    label->setPalette(pal);
+    QLabel *label = AddFrameLabel(parent, name, text, TextColour, pointSize, bold);
     label->move(at);
     label->adjustSize();
     return label;
@@ -37,7 +27,7 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QPoint 
 } // namespace
 
 TfmLogin::TfmLogin(ds::DataSet &users, const QPixmap &background, QWidget *parent)
-    : BorderlessDialog(Background, background, parent), users_(users)
+    : BorderlessDialog(BorderlessBase, background, parent), users_(users)
 {
     setObjectName(QStringLiteral("fmLogin"));
     setWindowTitle(QStringLiteral("Janela de Login"));
