@@ -9,7 +9,9 @@
 #include "mail/send_feedback_window.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
+#include "support/dialog_steps.h"
 #include "support/module_fixture.h"
+#include "support/row_ids.h"
 #include "support/test_installation.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/deactivated_rows.h"
@@ -34,26 +36,17 @@
 
 namespace {
 
-using Step = std::function<int(QDialog &)>;
-
 // The main window of an association, with the mail log opened as a tab
 // page on demand; modal windows are handed to the steps in order.
-struct MailLog {
+struct MailLog : DialogSteps {
     ModuleFixture f;
     std::unique_ptr<TfmMain> main;
-    QList<Step> steps;
-    QStringList dialogs;
 
     MailLog()
     {
         f.addAssociation();
         main = std::make_unique<TfmMain>(f.dm());
-        prompt::SetDialogRunner([this](QDialog &d) {
-            dialogs << d.objectName();
-            return steps.isEmpty() ? int(QDialog::Rejected) : steps.takeFirst()(d);
-        });
     }
-    ~MailLog() { prompt::SetDialogRunner({}); }
 
     qint64 add(const QString &to, const QString &subject, const QString &category, const QString &text,
                const QDate &sent, int enabled = 0)
@@ -69,34 +62,12 @@ struct MailLog {
         main->openWindow(QStringLiteral("TfmListaEmails"), false);
         return qobject_cast<TfmListaEmails *>(main->windowInSlot(QStringLiteral("TfmListaEmails")));
     }
-    // The option of that position chosen in the option prompt, then OK.
-    void choose(int option)
-    {
-        steps << [option](QDialog &d) {
-            auto &radio = dynamic_cast<TfmMessageRadio &>(d);
-            radio.prepareOptions();
-            for (QAbstractButton *b : radio.findChildren<QAbstractButton *>())
-                if (b->text() == radio.options.value(option))
-                    b->setChecked(true);
-            radio.choose();
-            return int(QDialog::Accepted);
-        };
-    }
     QVariant stored(qint64 id, const char *field)
     {
         return f.scalar(QStringLiteral("SELECT %1 FROM emails WHERE id=%2").arg(QString::fromLatin1(field)).arg(id));
     }
     int count() { return f.scalar(QStringLiteral("SELECT COUNT(*) FROM emails")).toInt(); }
 };
-
-QList<qint64> ids(ds::DataSet *t)
-{
-    QList<qint64> out;
-    for (int row = 0; row < t->rowCount(); ++row)
-        out << t->value(row, QStringLiteral("id")).toLongLong();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // How many pixels of the grid row are in the deactivated rows' red.
 int redPixels(DataGrid *grid, int row)
@@ -204,13 +175,13 @@ private slots:
         QList<qint64> expected;
         for (int i : kept)
             expected << added[i];
-        QCOMPARE(ids(list->table()), expected);
+        QCOMPARE(SortedIds(list->table()), expected);
         QCOMPARE(list->table()->filter(), "data_envio>=\"" + from.toString("yyyy/MM/dd") + "\" AND data_envio<=\"" +
                                               to.toString("yyyy/MM/dd") + "\"");
         delete list;
         list = m.list();
         QVERIFY(list->table()->filtered());
-        QCOMPARE(ids(list->table()), expected);
+        QCOMPARE(SortedIds(list->table()), expected);
         QCOMPARE(list->fromDate()->date(), QDate::currentDate());
     }
 
@@ -258,7 +229,7 @@ private slots:
         QList<qint64> expected;
         for (int i : found)
             expected << added[i];
-        QCOMPARE(ids(list->table()), expected);
+        QCOMPARE(SortedIds(list->table()), expected);
     }
 
     // A search (Enter in the box) replaces the date filter; an empty one
@@ -272,14 +243,14 @@ private slots:
         list->fromDate()->setDate(QDate(2025, 1, 1));
         list->toDate()->setDate(QDate(2025, 1, 31));
         list->filterButton()->click();
-        QCOMPARE(ids(list->table()), QList<qint64>{a});
+        QCOMPARE(SortedIds(list->table()), QList<qint64>{a});
         list->searchEdit()->setText(QStringLiteral(" rui "));
         QTest::keyClick(list->searchEdit(), Qt::Key_Return);
         QCOMPARE(list->searchEdit()->text(), QStringLiteral("rui"));
-        QCOMPARE(ids(list->table()), QList<qint64>{r});
+        QCOMPARE(SortedIds(list->table()), QList<qint64>{r});
         list->searchEdit()->clear();
         QTest::keyClick(list->searchEdit(), Qt::Key_Return);
-        QCOMPARE(ids(list->table()), (QList<qint64>{a, r}));
+        QCOMPARE(SortedIds(list->table()), (QList<qint64>{a, r}));
     }
 
     // "Apagar" → "Desactivar": the message is kept, marked, written in bold

@@ -7,7 +7,9 @@
 #include "receipts/receipt_form.h"
 #include "receipts/receipt_list_window.h"
 #include "support/accessibility.h"
+#include "support/dialog_steps.h"
 #include "support/module_fixture.h"
+#include "support/row_ids.h"
 #include "support/test_installation.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/grid_helpers.h"
@@ -26,16 +28,12 @@
 
 namespace {
 
-using Step = std::function<int(QDialog &)>;
-
 // An association with two members, receipts stored directly, and the main
 // window with the receipt list open as a tab page.
-struct Receipts {
+struct Receipts : DialogSteps {
     ModuleFixture f;
     qint64 ana = 0, mario = 0;
     std::unique_ptr<TfmMain> main;
-    QList<Step> steps;
-    QStringList dialogs;
 
     Receipts()
     {
@@ -43,12 +41,7 @@ struct Receipts {
         ana = f.addMember(QStringLiteral("Ana"));
         mario = f.addMember(QStringLiteral("Mário"));
         main = std::make_unique<TfmMain>(f.dm());
-        prompt::SetDialogRunner([this](QDialog &d) {
-            dialogs << d.objectName();
-            return steps.isEmpty() ? int(QDialog::Rejected) : steps.takeFirst()(d);
-        });
     }
-    ~Receipts() { prompt::SetDialogRunner({}); }
 
     qint64 add(qint64 member, const QString &name, const QDate &date, double amount, int enabled = 0)
     {
@@ -64,34 +57,12 @@ struct Receipts {
         main->openWindow(QStringLiteral("TfmListaRecibo"), false);
         return qobject_cast<TfmListaRecibo *>(main->windowInSlot(QStringLiteral("TfmListaRecibo")));
     }
-    // The option of that position chosen in the option prompt, then OK.
-    void choose(int option)
-    {
-        steps << [option](QDialog &d) {
-            auto &radio = dynamic_cast<TfmMessageRadio &>(d);
-            radio.prepareOptions();
-            for (QAbstractButton *b : radio.findChildren<QAbstractButton *>())
-                if (b->text() == radio.options.value(option))
-                    b->setChecked(true);
-            radio.choose();
-            return int(QDialog::Accepted);
-        };
-    }
     QVariant stored(qint64 id, const char *field)
     {
         return f.scalar(QStringLiteral("SELECT %1 FROM recibo_header WHERE id=%2").arg(QString::fromLatin1(field)).arg(id));
     }
     int count() { return f.scalar(QStringLiteral("SELECT COUNT(*) FROM recibo_header")).toInt(); }
 };
-
-QList<qint64> ids(ds::DataSet *t)
-{
-    QList<qint64> out;
-    for (int row = 0; row < t->rowCount(); ++row)
-        out << t->value(row, QStringLiteral("id")).toLongLong();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 void locate(ds::DataSet *t, qint64 id) { QVERIFY(t->locate(QStringLiteral("id"), id)); }
 
@@ -172,7 +143,7 @@ private slots:
         QList<qint64> expected;
         for (int i : kept)
             expected << added[i];
-        QCOMPARE(ids(list->table()), expected);
+        QCOMPARE(SortedIds(list->table()), expected);
     }
 
     // A search replaces the date filter; an empty search shows every receipt.
@@ -185,19 +156,19 @@ private slots:
         list->fromDate()->setDate(QDate(2025, 1, 1));
         list->toDate()->setDate(QDate(2025, 1, 31));
         list->filterButton()->click();
-        QCOMPARE(ids(list->table()), QList<qint64>{a});
+        QCOMPARE(SortedIds(list->table()), QList<qint64>{a});
         list->searchOptions()->setCurrentText(QStringLiteral("Nome de Sócio"));
         list->searchEdit()->setText(QStringLiteral("  Má "));
         QTest::keyClick(list->searchEdit(), Qt::Key_Return);
         QCOMPARE(list->searchEdit()->text(), QStringLiteral("Má"));
-        QCOMPARE(ids(list->table()), QList<qint64>{m});
+        QCOMPARE(SortedIds(list->table()), QList<qint64>{m});
         list->searchOptions()->setCurrentText(QStringLiteral("Montante"));
         list->searchEdit()->setText(QStringLiteral("12"));
         list->toolButton(5)->click();
-        QCOMPARE(ids(list->table()), QList<qint64>{m});
+        QCOMPARE(SortedIds(list->table()), QList<qint64>{m});
         list->searchEdit()->setText(QStringLiteral("   "));
         list->toolButton(5)->click();
-        QCOMPARE(ids(list->table()), (QList<qint64>{a, m}));
+        QCOMPARE(SortedIds(list->table()), (QList<qint64>{a, m}));
     }
 
     // "Apagar" → "Desactivar": the receipt is kept, marked, and "Activar
