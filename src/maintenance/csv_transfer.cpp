@@ -2,7 +2,6 @@
 
 #include "maintenance/table_transfer.h"
 #include "platform/dataset/dataset.h"
-#include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 
 #include <QFile>
@@ -102,12 +101,8 @@ QString FromWindows1252(const QByteArray &bytes)
 
 bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
 {
-    if (!table.isActive())
-        table.open();
-    if (table.isEmpty()) {
-        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
+    if (!ReadyToExport(table))
         return false;
-    }
     TransferScope scope(table);
     StartProgress(progress, rowCount);
 
@@ -128,13 +123,9 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
     int lost = 0;
     const QByteArray bytes = ToWindows1252(text, &lost);
     QSaveFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        SetLastError(QStringLiteral("ExportToCSV"),
-                     QStringLiteral("Impossivel finalizar ficheiro CSV.\r\nNome do Ficheiro: ") + name);
-        if (reason)
-            *reason = out.errorString();
-        return false;
-    }
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossivel finalizar ficheiro CSV."),
+                              name, reason, out.errorString());
     // The file is written; the user learns what it could not hold.
     if (lost == 1)
         ShowMessageDialog(QStringLiteral("1 caracter sem lugar na página de código Windows-1252 foi escrito como "
@@ -154,13 +145,9 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progre
         table.open();
     const QString name = WithExtension(file, QStringLiteral(".csv"), QStringLiteral(".csv"));
     QFile in(name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        SetLastError(QStringLiteral("ImportFromCSV"),
-                     QStringLiteral("Impossivel abrir ficheiro CSV.\r\nNome do Ficheiro: ") + name);
-        if (reason)
-            *reason = in.errorString();
-        return false;
-    }
+    if (!in.open(QIODevice::ReadOnly))
+        return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossivel abrir ficheiro CSV."), name,
+                              reason, in.errorString());
     QByteArray bytes = in.readAll();
     in.close();
     // A file saved as UTF-8 with its mark by another program is read as such.
@@ -175,13 +162,8 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progre
         return true;
 
     QList<int> columns;
-    for (const QString &heading : splitValues(lines.first())) {
-        int tied = -1;
-        for (int c = 0; c < table.storedFieldCount() && tied < 0; ++c)
-            if (table.fields()[c].name.compare(heading.trimmed(), Qt::CaseInsensitive) == 0)
-                tied = c;
-        columns << tied;
-    }
+    for (const QString &heading : splitValues(lines.first()))
+        columns << HeadingColumn(table, heading);
     QList<ImportLine> rows;
     for (int i = 1; i < lines.size(); ++i)
         if (!lines[i].isEmpty())

@@ -3,8 +3,6 @@
 #include "maintenance/spreadsheet_reader.h"
 #include "maintenance/table_transfer.h"
 #include "platform/dataset/dataset.h"
-#include "platform/globals.h"
-#include "platform/prompt/prompt.h"
 
 #include <QDate>
 #include <QFile>
@@ -41,20 +39,14 @@ int textWidth(const QString &text)
 
 bool writeFailed(const QString &name, QString *reason, const QString &why)
 {
-    SetLastError(QStringLiteral("ExportToEXCEL"),
-                 QStringLiteral("Impossivel finalizar ficheiro Excel.\r\nNome do Ficheiro: ") + name);
-    if (reason)
-        *reason = why;
-    return false;
+    return TransferFailed(QStringLiteral("ExportToEXCEL"), QStringLiteral("Impossivel finalizar ficheiro Excel."),
+                          name, reason, why);
 }
 
 bool readFailed(const QString &name, QString *reason, const QString &why)
 {
-    SetLastError(QStringLiteral("ImportFromEXCEL"),
-                 QStringLiteral("Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: ") + name);
-    if (reason)
-        *reason = why;
-    return false;
+    return TransferFailed(QStringLiteral("ImportFromEXCEL"), QStringLiteral("Impossivel abrir ficheiro Excel."),
+                          name, reason, why);
 }
 
 // A spreadsheet may hold a date as its day number (days since 30/12/1899,
@@ -72,12 +64,8 @@ QString dateText(const QString &text)
 
 bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
 {
-    if (!table.isActive())
-        table.open();
-    if (table.isEmpty()) {
-        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
+    if (!ReadyToExport(table))
         return false;
-    }
     TransferScope scope(table);
     StartProgress(progress, rowCount);
 
@@ -167,10 +155,7 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *prog
 
     QList<int> columns;
     for (const QString &heading : cells.first()) {
-        int tied = -1;
-        for (int c = 0; c < table.storedFieldCount() && tied < 0; ++c)
-            if (table.fields()[c].name.compare(heading.trimmed(), Qt::CaseInsensitive) == 0)
-                tied = c;
+        const int tied = HeadingColumn(table, heading);
         if (tied < 0)
             return readFailed(name, reason,
                               QStringLiteral("A coluna \"%1\" da folha de cálculo não existe na tabela.").arg(heading));

@@ -48,6 +48,34 @@ QString WithExtension(const QString &file, const QString &marker, const QString 
     return file + extension;
 }
 
+bool ReadyToExport(DataSet &table)
+{
+    if (!table.isActive())
+        table.open();
+    if (table.isEmpty()) {
+        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TransferFailed(const QString &place, const QString &what, const QString &file, QString *reason,
+                    const QString &why)
+{
+    SetLastError(place, what + QStringLiteral("\r\nNome do Ficheiro: ") + file);
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+int HeadingColumn(const DataSet &table, const QString &heading)
+{
+    for (int c = 0; c < table.storedFieldCount(); ++c)
+        if (table.fields()[c].name.compare(heading.trimmed(), Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
 void StartProgress(QProgressBar *progress, int maximum)
 {
     if (!progress)

@@ -22,6 +22,19 @@ QString PlainText(const ds::DataSet &table, int row, int field);
 // case, does not contain `marker` (".csv", ".xls").
 QString WithExtension(const QString &file, const QString &marker, const QString &extension);
 
+// Opens `table` when it is closed. False, after the warning "A tabela
+// encontra-se Vazia!", when it has no row to export.
+bool ReadyToExport(ds::DataSet &table);
+
+// The failure of a transfer: the error context `place` with `what` and the
+// file's name, `why` in `reason` (when asked for). Always false.
+bool TransferFailed(const QString &place, const QString &what, const QString &file, QString *reason,
+                    const QString &why);
+
+// The index of the stored column a file's heading names (case and blanks
+// around it aside), or -1.
+int HeadingColumn(const ds::DataSet &table, const QString &heading);
+
 // Sets the bar (when there is one) and lets the window repaint and answer.
 void StepProgress(QProgressBar *progress, int value);
 void StartProgress(QProgressBar *progress, int maximum);
