@@ -1,13 +1,17 @@
 #pragma once
 // What the export and import tests share: a small register of entities and
-// their documents, and every stored row of a table as text for comparing.
+// their documents, every stored row of a table as text for comparing, and
+// the round trip of a table object through a file.
+#include "platform/prompt/prompt.h"
 #include "support/module_fixture.h"
 
 #include <QDate>
 #include <QFile>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QtTest>
 
 namespace transfer_test {
 
@@ -78,6 +82,36 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+// Exports `t` (on its second row) with `exportTo(t, bar)`, changes the
+// stored rows of `table` behind it (`change`, and its first row deleted),
+// then imports the file with `importFrom(t, bar)`: every row is back as it
+// was, without a message, the cursor on the row it was on and the bound
+// controls released.
+template <typename Export, typename Import>
+void checkRoundTrip(ModuleFixture &f, ds::DataSet &t, const QString &table, const QString &change, Export exportTo,
+                    Import importFrom)
+{
+    const QStringList before = storedRows(f, table);
+    t.moveTo(1);
+    const QVariant current = t.value("id");
+
+    prompt::Script script;
+    QProgressBar bar;
+    QVERIFY(exportTo(t, &bar));
+    QCOMPARE(bar.value(), t.rowCount());
+    // The file alone brings the rows back: a row deleted, the others changed.
+    f->_db.exec(change);
+    f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
+    t.refresh();
+    QVERIFY(storedRows(f, table) != before);
+    QVERIFY(importFrom(t, &bar));
+    QVERIFY(script.texts().isEmpty());
+    QCOMPARE(storedRows(f, table), before);
+    QCOMPARE(t.rowCount(), before.size());
+    QCOMPARE(t.value("id"), current); // back on the row it was on
+    QVERIFY(!t.controlsDisabled());
 }
 
 } // namespace transfer_test

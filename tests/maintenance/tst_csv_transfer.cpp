@@ -48,26 +48,10 @@ private slots:
         seedRegister(f, false);
         f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('gestor', 'g', 3)");
         f->ztUtilizadores->refresh();
-        ds::DataSet &t = *f->table(tableObject);
-        const QStringList before = storedRows(f, table);
-        t.moveTo(1);
-        const QVariant current = t.value("id");
-
-        prompt::Script script;
-        QProgressBar bar;
-        QVERIFY(ExportToCSV(t, path("round"), t.rowCount(), &bar));
-        QCOMPARE(bar.value(), t.rowCount());
-        // The file alone brings the rows back: a row deleted, the others changed.
-        f->_db.exec(change);
-        f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
-        t.refresh();
-        QVERIFY(storedRows(f, table) != before);
-        QVERIFY(ImportFromCSV(t, path("round.csv"), &bar));
-        QVERIFY(script.texts().isEmpty());
-        QCOMPARE(storedRows(f, table), before);
-        QCOMPARE(t.rowCount(), before.size());
-        QCOMPARE(t.value("id"), current); // back on the row it was on
-        QVERIFY(!t.controlsDisabled());
+        checkRoundTrip(
+            f, *f->table(tableObject), table, change,
+            [&](ds::DataSet &t, QProgressBar *bar) { return ExportToCSV(t, path("round"), t.rowCount(), bar); },
+            [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromCSV(t, path("round.csv"), bar); });
     }
 
     void fileIsWindows1252WithCrLfAndNoSemicolonInValues()

@@ -86,25 +86,12 @@ private slots:
         QFETCH(QString, change);
         ModuleFixture f;
         seedRegister(f, true); // a workbook cell holds line breaks
-        ds::DataSet &t = *f->table(tableObject);
-        const QStringList before = storedRows(f, table);
-        t.moveTo(1);
-        const QVariant current = t.value("id");
-
-        prompt::Script script;
-        QProgressBar bar;
-        QVERIFY(ExportToEXCEL(t, path("round"), t.rowCount(), &bar));
-        QVERIFY(QFile::exists(path("round.xlsx")));
-        QCOMPARE(bar.value(), t.rowCount());
-        f->_db.exec(change);
-        f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
-        t.refresh();
-        QVERIFY(storedRows(f, table) != before);
-        QVERIFY(ImportFromEXCEL(t, path("round.xlsx"), &bar));
-        QVERIFY(script.texts().isEmpty());
-        QCOMPARE(storedRows(f, table), before);
-        QCOMPARE(t.value("id"), current);
-        QVERIFY(!t.controlsDisabled());
+        checkRoundTrip(
+            f, *f->table(tableObject), table, change,
+            [&](ds::DataSet &t, QProgressBar *bar) {
+                return ExportToEXCEL(t, path("round"), t.rowCount(), bar) && QFile::exists(path("round.xlsx"));
+            },
+            [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromEXCEL(t, path("round.xlsx"), bar); });
     }
 
     void openpyxlReadsWhatWeWrite()
