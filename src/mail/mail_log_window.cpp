@@ -50,24 +50,17 @@ QString MailDateFilter(const QDate &from, const QDate &to)
 }
 
 TfmListaEmails::TfmListaEmails(QWidget *parent)
-    : DeactivatableListWindow(emailsTable(),
+    : DeactivatableListWindow(QStringLiteral("fmListaEmails"), QStringLiteral("Lista de Correio Enviado"),
+                              emailsTable(),
                               {QStringLiteral("Apagar Registo da Base de Dados."),
                                QStringLiteral("Desactivar Registo. (Esconde Registo de pesquisas e Outros)"), QString(),
                                QStringLiteral("Não foi possível desactivar o registo."),
                                QStringLiteral("Não foi possível activar o registo.")},
                               parent)
 {
-    setObjectName(QStringLiteral("fmListaEmails"));
-    setWindowTitle(QStringLiteral("Lista de Correio Enviado"));
-    resize(900, 560);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    addToolBars(layout, {{QStringLiteral("Email Destino"), QStringLiteral("email_destino")},
-                         {QStringLiteral("Assunto"), QStringLiteral("assunto")},
-                         {QStringLiteral("Mensagem"), QStringLiteral("assunto_detalhe")}});
+    addToolBars({{QStringLiteral("Email Destino"), QStringLiteral("email_destino")},
+                 {QStringLiteral("Assunto"), QStringLiteral("assunto")},
+                 {QStringLiteral("Mensagem"), QStringLiteral("assunto_detalhe")}});
     toolBar()->setSearchMatch(ListToolBar::SearchMatch::Contains);
 
     table()->open();
@@ -105,7 +98,7 @@ TfmListaEmails::TfmListaEmails(QWidget *parent)
     splitter_->addWidget(message);
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 1);
-    layout->addWidget(splitter_, 1);
+    column()->addWidget(splitter_, 1);
 
     setGrid(grid);
 }

@@ -15,26 +15,19 @@ const QVector<int> StartWidths{80, 250, 80, 80, 80, 80}, MaxWidths{100, 0, 100, 
 } // namespace
 
 TfmListaRecibo::TfmListaRecibo(QWidget *parent)
-    : DeactivatableListWindow(&ReceiptTable(),
+    : DeactivatableListWindow(QStringLiteral("fmListaRecibo"), QStringLiteral("Lista de Recibos Emitidos"),
+                              &ReceiptTable(),
                               {QStringLiteral("Apagar Recibo da Base de Dados."),
                                QStringLiteral("Desactivar Recibo. (Esconde Recibo de pesquisas e Outros)"),
                                QStringLiteral("RECIBO Nº: "), QStringLiteral("Não foi possível desactivar o recibo."),
                                QStringLiteral("Não foi possível activar o recibo.")},
                               parent)
 {
-    setObjectName(QStringLiteral("fmListaRecibo"));
-    setWindowTitle(QStringLiteral("Lista de Recibos Emitidos"));
-    resize(900, 560);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    addToolBars(layout, {{QStringLiteral("Código"), QStringLiteral("id")},
-                         {QStringLiteral("Nome de Sócio"), QStringLiteral("nome_socio")},
-                         {QStringLiteral("Montante"), QStringLiteral("montante")},
-                         {QStringLiteral("Total Desconto"), QStringLiteral("total_desconto")},
-                         {QStringLiteral("Total"), QStringLiteral("total_total")}});
+    addToolBars({{QStringLiteral("Código"), QStringLiteral("id")},
+                 {QStringLiteral("Nome de Sócio"), QStringLiteral("nome_socio")},
+                 {QStringLiteral("Montante"), QStringLiteral("montante")},
+                 {QStringLiteral("Total Desconto"), QStringLiteral("total_desconto")},
+                 {QStringLiteral("Total"), QStringLiteral("total_total")}});
 
     OpenReceiptTable();
     auto *grid = new DataGrid(this);
@@ -48,7 +41,7 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent)
                       QStringLiteral("montante"), QStringLiteral("total_desconto"), QStringLiteral("total_total")},
                      StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    layout->addWidget(grid);
+    column()->addWidget(grid);
     setGrid(grid);
 }
 

@@ -12,17 +12,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-DeactivatableListWindow::DeactivatableListWindow(ds::DataSet *table, const DeactivatableRowTexts &texts,
+DeactivatableListWindow::DeactivatableListWindow(const QString &objectName, const QString &caption,
+                                                 ds::DataSet *table, const DeactivatableRowTexts &texts,
                                                  QWidget *parent)
-    : QWidget(parent), table_(table), texts_(texts)
+    : QWidget(parent), table_(table), texts_(texts), column_(new QVBoxLayout(this))
 {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    resize(900, 560);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
 }
 
 QComboBox *DeactivatableListWindow::searchOptions() const { return bar_->searchOptions(); }
 QLineEdit *DeactivatableListWindow::searchEdit() const { return bar_->searchEdit(); }
 QToolButton *DeactivatableListWindow::toolButton(int tag) const { return bar_->toolButton(tag); }
 
-void DeactivatableListWindow::addToolBars(QVBoxLayout *layout, const QList<QPair<QString, QString>> &searchOptions)
+void DeactivatableListWindow::addToolBars(const QList<QPair<QString, QString>> &searchOptions)
 {
     bar_ = new ListToolBar(QStringLiteral("Relatório de Impressão"), this);
     connect(bar_, &ListToolBar::toolClicked, this, &DeactivatableListWindow::runTool);
@@ -37,7 +43,7 @@ void DeactivatableListWindow::addToolBars(QVBoxLayout *layout, const QList<QPair
     connect(btnActivar_, &QToolButton::clicked, this, &DeactivatableListWindow::activate);
     bar_->addSeparator();
     bar_->addSearch(searchOptions);
-    layout->addWidget(bar_);
+    column_->addWidget(bar_);
 
     // The date range on a row of its own, so both rows fit a narrow tab
     // page.
@@ -52,7 +58,7 @@ void DeactivatableListWindow::addToolBars(QVBoxLayout *layout, const QList<QPair
     btnFiltrar_->setAutoRaise(true);
     dates->addWidget(btnFiltrar_);
     connect(btnFiltrar_, &QToolButton::clicked, this, &DeactivatableListWindow::filterByDate);
-    layout->addWidget(dates);
+    column_->addWidget(dates);
 }
 
 void DeactivatableListWindow::setGrid(DataGrid *grid)

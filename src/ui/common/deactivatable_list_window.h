@@ -58,11 +58,16 @@ public:
     void activate();
 
 protected:
-    DeactivatableListWindow(ds::DataSet *table, const DeactivatableRowTexts &texts, QWidget *parent);
+    // A 900 x 560 window with that objectName and caption, its parts in a
+    // column without margins.
+    DeactivatableListWindow(const QString &objectName, const QString &caption, ds::DataSet *table,
+                            const DeactivatableRowTexts &texts, QWidget *parent);
 
-    // Adds to `layout` the list tool bar, with "Activar Registo" and the
+    // The column the window's parts are added to.
+    QVBoxLayout *column() const { return column_; }
+    // Adds to the column the list tool bar, with "Activar Registo" and the
     // search options (caption, field), and the date bar below it.
-    void addToolBars(QVBoxLayout *layout, const QList<QPair<QString, QString>> &searchOptions);
+    void addToolBars(const QList<QPair<QString, QString>> &searchOptions);
     // Takes the window's grid: deactivated rows painted apart, and the row
     // shown followed by "Activar Registo".
     void setGrid(DataGrid *grid);
@@ -80,6 +85,7 @@ protected:
 private:
     ds::DataSet *table_;
     DeactivatableRowTexts texts_;
+    QVBoxLayout *column_;
     ListToolBar *bar_ = nullptr;
     QToolButton *btnActivar_ = nullptr;
     QDateEdit *dtpDe_ = nullptr;
