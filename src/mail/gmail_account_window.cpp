@@ -5,7 +5,6 @@
 #include "mail/mail_delivery.h"
 #include "ui/common/db_edit.h"
 #include "ui/common/messages.h"
-#include "ui/common/pictures.h"
 #include "ui/common/search_window.h"
 #include "ui/common/text_checks.h"
 #include "ui/common/window_services.h"
@@ -13,7 +12,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
-#include <QToolButton>
 
 #include <utility>
 
@@ -45,18 +43,8 @@ TfmFormularioGmail::TfmFormularioGmail(QWidget *parent)
     id->setEnabled(false);
     AddCaption(form, QStringLiteral("Código:"), id, LabelLeft, top, LabelWidth);
 
-    auto *searchButton = new QToolButton(form);
-    searchButton->setObjectName(QStringLiteral("btnSearch"));
-    searchButton->setIcon(QIcon(ButtonGlyph(QStringLiteral("btnSearchSmall"))));
-    if (searchButton->icon().isNull())
-        searchButton->setIcon(QIcon(EditorPicture(EditorSearch)));
-    searchButton->setToolTip(QStringLiteral("Procurar Registo"));
-    searchButton->setAccessibleName(searchButton->toolTip());
-    searchButton->setGeometry(FieldLeft + 100 + 6, top, 26, 24);
-    connect(searchButton, &QToolButton::clicked, this, [this]() {
-        search();
-        focusAfterButton();
-    });
+    AddSearchButton(
+        form, FieldLeft + 100 + 6, top, [this]() { search(); }, [this]() { focusAfterButton(); });
     top += RowHeight;
 
     dbedtGmail_ = new DBEdit(table_, QStringLiteral("gmail"), form);

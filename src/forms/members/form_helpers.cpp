@@ -1,10 +1,14 @@
 #include "forms/members/form_helpers.h"
 
 #include "platform/dataset/dataset.h"
+#include "ui/common/pictures.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+
+#include <utility>
 
 QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int left, int top, int width)
 {
@@ -20,6 +24,28 @@ QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
+    return button;
+}
+
+QToolButton *AddSearchButton(QWidget *parent, int left, int top, std::function<void()> search,
+                             std::function<void()> afterwards)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btnSearch"));
+    button->setIcon(QIcon(ButtonGlyph(QStringLiteral("btnSearchSmall"))));
+    if (button->icon().isNull())
+        button->setIcon(QIcon(EditorPicture(EditorSearch)));
+    button->setToolTip(QStringLiteral("Procurar Registo"));
+    button->setAccessibleName(button->toolTip());
+    button->setGeometry(left, top, 26, 24);
+    QObject::connect(button, &QToolButton::clicked, parent,
+                     [search = std::move(search), afterwards = std::move(afterwards)]() {
+                         struct Afterwards {
+                             const std::function<void()> &run;
+                             ~Afterwards() { run(); }
+                         } refocus{afterwards};
+                         search();
+                     });
     return button;
 }
 

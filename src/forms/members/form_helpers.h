@@ -5,8 +5,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QWidget;
 namespace ds {
 class DataSet;
@@ -17,6 +20,14 @@ QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int lef
 
 // A push button whose hint is its tooltip and its accessible name.
 QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint);
+
+// The record search button "btnSearch" (26 x 24 at left, top): the small
+// search glyph (the editor's search picture where the glyph is missing),
+// "Procurar Registo" as tooltip and accessible name. A click runs `search`,
+// then `afterwards` (the window taking the focus), also when the search
+// failed.
+QToolButton *AddSearchButton(QWidget *parent, int left, int top, std::function<void()> search,
+                             std::function<void()> afterwards);
 
 // The band of push buttons along the bottom of a small dialog, the buttons
 // (objectName, caption) right-aligned in the order given.

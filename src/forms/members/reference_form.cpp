@@ -1,6 +1,7 @@
 #include "forms/members/reference_form.h"
 
 #include "domain/identity.h"
+#include "forms/members/form_helpers.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
@@ -140,21 +141,8 @@ ReferenceForm::ReferenceForm(const ReferenceFormDescription &description, QWidge
     }
 
     if (description.searchTable) {
-        auto *search = new QToolButton(form);
-        search->setObjectName(QStringLiteral("btnSearch"));
-        search->setIcon(QIcon(ButtonGlyph(QStringLiteral("btnSearchSmall"))));
-        if (search->icon().isNull())
-            search->setIcon(QIcon(EditorPicture(EditorSearch)));
-        search->setToolTip(QStringLiteral("Procurar Registo"));
-        search->setAccessibleName(search->toolTip());
-        search->setGeometry(FieldLeft + 100 + 6, FirstRow, 26, 24);
-        connect(search, &QToolButton::clicked, this, [this]() {
-            struct Refocus {
-                ReferenceForm *w;
-                ~Refocus() { w->focusAfterButton(); }
-            } refocus{this};
-            this->search();
-        });
+        AddSearchButton(
+            form, FieldLeft + 100 + 6, FirstRow, [this]() { search(); }, [this]() { focusAfterButton(); });
     }
     if (anyRequired) {
         auto *note = new QLabel(QString::fromUtf8(RequiredHint), form);
