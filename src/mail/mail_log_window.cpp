@@ -9,7 +9,6 @@
 #include "ui/common/grid_helpers.h"
 #include "ui/common/list_tool_bar.h"
 #include "ui/common/pictures.h"
-#include "ui/common/window_services.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -51,7 +50,7 @@ QString MailDateFilter(const QDate &from, const QDate &to)
 
 TfmListaEmails::TfmListaEmails(QWidget *parent)
     : DeactivatableListWindow(QStringLiteral("fmListaEmails"), QStringLiteral("Lista de Correio Enviado"),
-                              emailsTable(),
+                              QStringLiteral("TfmQRFichaEmail"), emailsTable(),
                               {QStringLiteral("Apagar Registo da Base de Dados."),
                                QStringLiteral("Desactivar Registo. (Esconde Registo de pesquisas e Outros)"), QString(),
                                QStringLiteral("Não foi possível desactivar o registo."),
@@ -107,31 +106,6 @@ TfmListaEmails::~TfmListaEmails()
 {
     // The filter stays on the table object for the next time.
     table()->close();
-}
-
-void TfmListaEmails::runTool(int tag)
-{
-    switch (tag) {
-    case 1:
-        openMailWindow(false);
-        break;
-    case 2:
-        deleteOrDeactivate();
-        break;
-    case 3:
-        if (table()->isActive() && !table()->isEmpty())
-            openMailWindow(true);
-        break;
-    case 4:
-        PrintReport(QStringLiteral("TfmQRFichaEmail"), table());
-        break;
-    case 5:
-        search();
-        break;
-    default:
-        break;
-    }
-    rowChanged();
 }
 
 void TfmListaEmails::openMailWindow(bool fromCurrentRow)

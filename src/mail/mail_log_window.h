@@ -29,10 +29,10 @@ public:
     DBMemo *messageMemo() const { return memo_; }
     QSplitter *splitter() const { return splitter_; }
 
-    void runTool(int tag) override;
-
 protected:
     QString dateFilter(const QDate &from, const QDate &to) const override { return MailDateFilter(from, to); }
+    void newRow() override { openMailWindow(false); }
+    void editRow() override { openMailWindow(true); }
 
 private:
     // The mail window, empty or filled from the current message.

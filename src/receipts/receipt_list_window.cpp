@@ -16,7 +16,7 @@ const QVector<int> StartWidths{80, 250, 80, 80, 80, 80}, MaxWidths{100, 0, 100, 
 
 TfmListaRecibo::TfmListaRecibo(QWidget *parent)
     : DeactivatableListWindow(QStringLiteral("fmListaRecibo"), QStringLiteral("Lista de Recibos Emitidos"),
-                              &ReceiptTable(),
+                              QStringLiteral("TfmQRFichaRecibo"), &ReceiptTable(),
                               {QStringLiteral("Apagar Recibo da Base de Dados."),
                                QStringLiteral("Desactivar Recibo. (Esconde Recibo de pesquisas e Outros)"),
                                QStringLiteral("RECIBO Nº: "), QStringLiteral("Não foi possível desactivar o recibo."),
@@ -52,33 +52,14 @@ TfmListaRecibo::~TfmListaRecibo()
     table()->close();
 }
 
-void TfmListaRecibo::runTool(int tag)
+void TfmListaRecibo::newRow()
 {
-    const QString form = QStringLiteral("TfmFormularioRecibo");
-    switch (tag) {
-    case 1:
-        if (table()->isActive())
-            table()->append();
-        OpenWindow(form, true);
-        break;
-    case 2:
-        deleteOrDeactivate();
-        break;
-    case 3:
-        if (table()->isActive() && !table()->isEmpty())
-            OpenWindow(form, true);
-        break;
-    case 4:
-        PrintReport(QStringLiteral("TfmQRFichaRecibo"), table());
-        break;
-    case 5:
-        search();
-        break;
-    default:
-        break;
-    }
-    rowChanged();
+    if (table()->isActive())
+        table()->append();
+    OpenWindow(QStringLiteral("TfmFormularioRecibo"), true);
 }
+
+void TfmListaRecibo::editRow() { OpenWindow(QStringLiteral("TfmFormularioRecibo"), true); }
 
 QString TfmListaRecibo::dateFilter(const QDate &from, const QDate &to) const { return ReceiptDateFilter(from, to); }
 

@@ -13,9 +13,10 @@ public:
     explicit TfmListaRecibo(QWidget *parent = nullptr);
     ~TfmListaRecibo() override;
 
-    void runTool(int tag) override;
-
 protected:
     QString dateFilter(const QDate &from, const QDate &to) const override;
+    // Both open the receipt form, "Novo" on a new row.
+    void newRow() override;
+    void editRow() override;
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -6,6 +6,7 @@
 #include "ui/common/grid_helpers.h"
 #include "ui/common/list_tool_bar.h"
 #include "ui/common/messages.h"
+#include "ui/common/window_services.h"
 
 #include <QDateEdit>
 #include <QToolBar>
@@ -13,9 +14,9 @@
 #include <QVBoxLayout>
 
 DeactivatableListWindow::DeactivatableListWindow(const QString &objectName, const QString &caption,
-                                                 ds::DataSet *table, const DeactivatableRowTexts &texts,
-                                                 QWidget *parent)
-    : QWidget(parent), table_(table), texts_(texts), column_(new QVBoxLayout(this))
+                                                 const QString &reportClass, ds::DataSet *table,
+                                                 const DeactivatableRowTexts &texts, QWidget *parent)
+    : QWidget(parent), table_(table), reportClass_(reportClass), texts_(texts), column_(new QVBoxLayout(this))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -68,6 +69,31 @@ void DeactivatableListWindow::setGrid(DataGrid *grid)
     connect(table_, &ds::DataSet::currentChanged, this, &DeactivatableListWindow::rowChanged);
     connect(table_, &ds::DataSet::rowsReset, this, &DeactivatableListWindow::rowChanged);
     connect(grid_, &QAbstractItemView::clicked, this, &DeactivatableListWindow::rowChanged);
+    rowChanged();
+}
+
+void DeactivatableListWindow::runTool(int tag)
+{
+    switch (tag) {
+    case 1:
+        newRow();
+        break;
+    case 2:
+        deleteOrDeactivate();
+        break;
+    case 3:
+        if (table_->isActive() && !table_->isEmpty())
+            editRow();
+        break;
+    case 4:
+        PrintReport(reportClass_, table_);
+        break;
+    case 5:
+        search();
+        break;
+    default:
+        break;
+    }
     rowChanged();
 }
 

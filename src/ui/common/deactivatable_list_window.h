@@ -6,8 +6,8 @@
 // "Activar Registo" is offered for a deactivated row only.
 //
 // The window builds its grid and columns itself; it says how a date range
-// becomes a filter, what the tools do, and the texts of deleting and
-// deactivating.
+// becomes a filter, what "Novo" and "Editar" open, the report it prints,
+// and the texts of deleting and deactivating.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -47,8 +47,9 @@ public:
     QLineEdit *searchEdit() const;
     QToolButton *toolButton(int tag) const;
 
-    // The tool buttons by tag: 1 new, 2 delete, 3 edit, 4 print, 5 search.
-    virtual void runTool(int tag) = 0;
+    // The tool buttons by tag: 1 new, 2 delete, 3 edit (a row shown),
+    // 4 print, 5 search.
+    void runTool(int tag);
     // Keeps the rows of the days between the two dates, both included.
     void filterByDate();
     // Filters on the chosen option's column by the typed text (see
@@ -59,9 +60,9 @@ public:
 
 protected:
     // A 900 x 560 window with that objectName and caption, its parts in a
-    // column without margins.
-    DeactivatableListWindow(const QString &objectName, const QString &caption, ds::DataSet *table,
-                            const DeactivatableRowTexts &texts, QWidget *parent);
+    // column without margins; "Imprimir" prints the report of that class.
+    DeactivatableListWindow(const QString &objectName, const QString &caption, const QString &reportClass,
+                            ds::DataSet *table, const DeactivatableRowTexts &texts, QWidget *parent);
 
     // The column the window's parts are added to.
     QVBoxLayout *column() const { return column_; }
@@ -74,6 +75,9 @@ protected:
     // The table-object filter that keeps the rows of the days from `from`
     // to `to`, both included.
     virtual QString dateFilter(const QDate &from, const QDate &to) const = 0;
+    // "Novo", and "Editar" on the row shown.
+    virtual void newRow() = 0;
+    virtual void editRow() = 0;
 
     // "Apagar" of the tool bar: the choice between deleting (after the
     // question) and deactivating the current row.
@@ -84,6 +88,7 @@ protected:
 
 private:
     ds::DataSet *table_;
+    QString reportClass_;
     DeactivatableRowTexts texts_;
     QVBoxLayout *column_;
     ListToolBar *bar_ = nullptr;
