@@ -3,12 +3,12 @@
 #include "maintenance/backup.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "support/test_files.h"
 #include "support/test_installation.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,21 +28,6 @@ class TestBackup : public QObject {
         while (q.next())
             out << q.value(0).toString();
         return out;
-    }
-
-    // The dump inside the archive, read by an independent program.
-    static QString dumpInside(const QString &zip)
-    {
-        QProcess unzip;
-        unzip.start("unzip", {"-p", zip});
-        unzip.waitForFinished(60000);
-        return QString::fromUtf8(unzip.readAllStandardOutput());
-    }
-
-    static QByteArray bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     bool backup(bool showSuccess, const QString &tools)
@@ -77,7 +62,7 @@ private slots:
         QCOMPARE(script.texts(), QStringList());
         QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList{QFileInfo(archive()).fileName()});
 
-        const QString dump = dumpInside(archive());
+        const QString dump = UnzippedText(archive());
         for (const char *table : {"socio", "quotas_socios", "utilizadores", "modalidade_socio"})
             QVERIFY2(dump.contains(QString("CREATE TABLE `%1`").arg(table)), table);
         QVERIFY(dump.contains("Ana O\\'Neil \\\\\\\\ Sócia"));
@@ -92,7 +77,7 @@ private slots:
         QVERIFY(backup(true, toolsDir()));
         QCOMPARE(script.texts(), QStringList{"Backup Efectuado com sucesso!"});
         QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList{QFileInfo(archive()).fileName()});
-        const QString dump = dumpInside(archive());
+        const QString dump = UnzippedText(archive());
         QVERIFY(dump.contains("Primeiro"));
         QVERIFY(dump.contains("Segundo"));
     }
@@ -114,7 +99,7 @@ private slots:
         QFETCH(QString, detail);
         db().exec("INSERT INTO socio (nome) VALUES ('Guardado')");
         QVERIFY(RunDefaultBackup());
-        const QByteArray before = bytes(archive());
+        const QByteArray before = ReadFile(archive());
 
         QTemporaryDir tools;
         QFile script(tools.filePath("mysqldump"));
@@ -132,7 +117,7 @@ private slots:
             QVERIFY2(prompts.texts().first().startsWith(title), qPrintable(prompts.texts().first()));
         else
             QCOMPARE(prompts.texts().first(), title + detail);
-        QCOMPARE(bytes(archive()), before);
+        QCOMPARE(ReadFile(archive()), before);
         QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList{QFileInfo(archive()).fileName()});
     }
 
@@ -151,7 +136,7 @@ private slots:
 
         prompt::Script prompts;
         QVERIFY(backup(false, tools.path()));
-        const QStringList lines = QString::fromUtf8(bytes(seen)).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(ReadFile(seen)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.first(), "--defaults-file=" + AppDir() + "AppData/mysql/my.ini");
         QCOMPARE(lines.mid(1), QStringList({"-h", "localhost", "-R", "--single-transaction", "-u", "root",
                                             "tesselmar", "pwd=kqzt"}));
@@ -186,15 +171,15 @@ private slots:
         const QString sql = chosen.filePath("copia.sql");
         QFile out(sql);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(dumpInside(archive()).toUtf8());
+        out.write(UnzippedText(archive()).toUtf8());
         out.close();
-        const QByteArray before = bytes(sql);
+        const QByteArray before = ReadFile(sql);
         db().exec("DELETE FROM socio");
 
         prompt::Script script;
         QVERIFY(restore(sql));
         QCOMPARE(memberNames(), QStringList{"Volta"});
-        QCOMPARE(bytes(sql), before);
+        QCOMPARE(ReadFile(sql), before);
     }
 
     void aRestoreThatFailsSaysSoAndAMissingFileDoesNothing()

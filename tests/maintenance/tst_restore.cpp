@@ -9,13 +9,12 @@
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
+#include "support/test_files.h"
 #include "support/test_installation.h"
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,42 +57,6 @@ class TestRestore : public QObject {
         fx.addEnrolment(activity, ana);
         fx.selectEnrolment(activity, ana);
         fx.addDue(2024, 3, 12.5, 5);
-    }
-
-    static void write(const QString &path, const QByteArray &data)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static QString dumpInside(const QString &zip)
-    {
-        QProcess unzip;
-        unzip.start("unzip", {"-p", zip});
-        unzip.waitForFinished(60000);
-        return QString::fromUtf8(unzip.readAllStandardOutput());
-    }
-
-    // An archive written by an independent program: (name, content, is a
-    // symbolic link) for each entry.
-    static void makeZip(const QString &zip, const QList<std::tuple<QString, QByteArray, bool>> &entries)
-    {
-        QString py = QString("import zipfile, base64\nwith zipfile.ZipFile('%1', 'w') as z:\n").arg(zip);
-        for (const auto &[name, content, link] : entries) {
-            py += QString("    zi = zipfile.ZipInfo('x'); zi.filename = '%1'\n").arg(name);
-            if (link)
-                py += "    zi.create_system = 3; zi.external_attr = 0o120777 << 16\n";
-            py += QString("    z.writestr(zi, base64.b64decode('%1'))\n").arg(QString::fromLatin1(content.toBase64()));
-        }
-        QCOMPARE(QProcess::execute("python3", {"-c", py}), 0);
     }
 
     static bool restore(const QString &file)
@@ -175,17 +138,17 @@ private slots:
         ModuleFixture fx;
         fx.addMember("Guardado");
         QVERIFY(RunDefaultBackup());
-        const QByteArray dump = dumpInside(archive()).toUtf8();
+        const QByteArray dump = UnzippedText(archive()).toUtf8();
         fx->_db.exec("DELETE FROM socio");
         fx.addMember("Depois");
         const QStringList before = contents(fx->_db);
 
         QTemporaryDir chosen;
         const QString file = chosen.filePath(name);
-        write(file, dump);
+        QVERIFY(WriteFile(file, dump));
         prompt::Script script;
         QCOMPARE(restore(file), restored);
-        QCOMPARE(read(file), dump); // never deleted
+        QCOMPARE(ReadFile(file), dump); // never deleted
         if (restored) {
             QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
             QCOMPARE(fx.scalar("SELECT GROUP_CONCAT(nome) FROM socio").toString(), QString("Guardado"));
@@ -225,22 +188,22 @@ private slots:
             "DELETE FROM quotas_socios;\nUPDATE socio SET nome = 'Estragado';\nTHIS IS NOT SQL;\n";
         QString file = chosen.filePath("copia.zip");
         if (kind == "parent")
-            makeZip(file, {{"copia.sql", hostile, false}, {"../evil.sql", hostile, false}});
+            QVERIFY(MakeZip(file, {{"copia.sql", hostile, false}, {"../evil.sql", hostile, false}}));
         else if (kind == "absolute")
-            makeZip(file, {{"copia.sql", hostile, false}, {outside, hostile, false}});
+            QVERIFY(MakeZip(file, {{"copia.sql", hostile, false}, {outside, hostile, false}}));
         else if (kind == "link")
-            makeZip(file, {{"copia.sql", outside.toUtf8(), true}});
+            QVERIFY(MakeZip(file, {{"copia.sql", outside.toUtf8(), true}}));
         else if (kind == "no dump")
-            makeZip(file, {{"leia-me.txt", hostile, false}});
+            QVERIFY(MakeZip(file, {{"leia-me.txt", hostile, false}}));
         else if (kind == "garbage zip")
-            write(file, hostile);
+            QVERIFY(WriteFile(file, hostile));
         else if (kind == "broken zip")
-            makeZip(file, {{"copia.sql", broken, false}});
+            QVERIFY(MakeZip(file, {{"copia.sql", broken, false}}));
         else {
             file = chosen.filePath("copia.sql");
-            write(file, broken);
+            QVERIFY(WriteFile(file, broken));
         }
-        const QByteArray chosenBytes = read(file);
+        const QByteArray chosenBytes = ReadFile(file);
 
         prompt::Script script;
         QVERIFY(!restore(file));
@@ -257,14 +220,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(outside));
         QCOMPARE(QDir(chosen.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(file).fileName()});
-        QCOMPARE(read(file), chosenBytes);
+        QCOMPARE(ReadFile(file), chosenBytes);
 
         // The copy taken before holds the register and is named in the
         // warning; it is never taken for a daily backup.
         const QStringList copies = safetyCopies();
         QCOMPARE(copies.size(), 1);
         QVERIFY(text.contains(copies.first()));
-        QVERIFY(dumpInside(backupDir() + copies.first()).contains("Bruno Conceição"));
+        QVERIFY(UnzippedText(backupDir() + copies.first()).contains("Bruno Conceição"));
         QVERIFY(!QFileInfo::exists(archive()));
     }
 
@@ -324,7 +287,7 @@ private slots:
         prompt::Script script;
         QTest::mouseClick(window.backupButton(), Qt::LeftButton);
         QCOMPARE(script.texts(), QStringList{"Backup Efectuado com sucesso!"});
-        QVERIFY(dumpInside(archive()).contains("Na janela"));
+        QVERIFY(UnzippedText(archive()).contains("Na janela"));
 
         fx->_db.exec("DELETE FROM socio");
         fx->ztSocio->refresh();

@@ -1,28 +1,14 @@
 // Zip archives: names, replacing an archive only when the new one is
 // complete, and extraction that stays inside its folder.
 #include "platform/archive/zip_archive.h"
+#include "support/test_files.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 class TestZipArchive : public QObject {
     Q_OBJECT
-
-    static void write(const QString &path, const QByteArray &data)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
 private slots:
     void archiveNames_data()
@@ -47,19 +33,19 @@ private slots:
     {
         QTemporaryDir dir;
         const QString dump = dir.filePath("dump.sql");
-        write(dump, "first");
+        QVERIFY(WriteFile(dump, "first"));
         ZipWriter zip;
         zip.PrepareNewZip(dir.filePath("day"));
         zip.AddToZip(dump);
         QVERIFY2(zip.commit(), qPrintable(zip.errorString()));
-        const QByteArray first = read(dir.filePath("day.zip"));
+        const QByteArray first = ReadFile(dir.filePath("day.zip"));
 
         zip.PrepareNewZip(dir.filePath("day"));
         zip.AddToZip(dir.filePath("missing.sql"));
         QVERIFY(!zip.commit());
-        QCOMPARE(read(dir.filePath("day.zip")), first);
+        QCOMPARE(ReadFile(dir.filePath("day.zip")), first);
 
-        write(dump, "second");
+        QVERIFY(WriteFile(dump, "second"));
         zip.PrepareNewZip(dir.filePath("day.zip"));
         zip.AddToZip(dump);
         QVERIFY(zip.commit());
@@ -69,7 +55,7 @@ private slots:
         QStringList extracted;
         QVERIFY(ExtractZip(out.path(), dir.filePath("day.zip"), &extracted));
         QCOMPARE(extracted, QStringList{out.filePath("dump.sql")});
-        QCOMPARE(read(out.filePath("dump.sql")), QByteArray("second"));
+        QCOMPARE(ReadFile(out.filePath("dump.sql")), QByteArray("second"));
     }
 
     void entriesThatWouldLeaveTheFolderAreRefused_data()
@@ -86,10 +72,7 @@ private slots:
         QTemporaryDir dir;
         const QString zip = dir.filePath("evil.zip");
         // Written by an independent program, as a hostile archive would be.
-        const QString py = QString("import zipfile\nwith zipfile.ZipFile('%1', 'w') as z:\n"
-                                   "    zi = zipfile.ZipInfo('x'); zi.filename = '%2'; z.writestr(zi, 'DROP')\n")
-                               .arg(zip, entry);
-        QCOMPARE(QProcess::execute("python3", {"-c", py}), 0);
+        QVERIFY(MakeZip(zip, {{entry, "DROP"}}));
         QDir().mkpath(dir.filePath("in/a"));
 
         QString error;
@@ -98,7 +81,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("evil.sql")));
         QVERIFY(!QFileInfo::exists(dir.filePath("in/evil.sql")));
         if (entry.startsWith('/'))
-            QVERIFY(!QFileInfo::exists(entry) || read(entry) != "DROP");
+            QVERIFY(!QFileInfo::exists(entry) || ReadFile(entry) != "DROP");
     }
 };
 

@@ -2,30 +2,24 @@
 // inside its folder: archives written by an independent program (python's
 // zipfile), hostile entries placed after harmless ones.
 #include "platform/archive/zip_archive.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-// Writes `zip` with python: each entry "name", "name/" (a folder) or
-// "@name" (a symbolic link to /etc).
+// Writes `zip`: each entry "name", "name/" (a folder) or "@name" (a
+// symbolic link to /etc).
 bool makeZip(const QString &zip, const QStringList &entries)
 {
-    QString py = QString("import zipfile\nwith zipfile.ZipFile('%1', 'w') as z:\n").arg(zip);
-    for (QString name : entries) {
-        const bool link = name.startsWith('@');
-        if (link)
-            name = name.mid(1);
-        py += QString("    zi = zipfile.ZipInfo('x'); zi.filename = '%1'\n").arg(name);
-        if (link)
-            py += "    zi.create_system = 3; zi.external_attr = 0o120777 << 16\n";
-        py += QString("    z.writestr(zi, '%1')\n").arg(link ? "/etc" : "conteudo");
-    }
-    return QProcess::execute("python3", {"-c", py}) == 0;
+    QList<ArchivedFile> written;
+    for (const QString &name : entries)
+        written << (name.startsWith('@') ? ArchivedFile{name.mid(1), "/etc", true}
+                                         : ArchivedFile{name, "conteudo", false});
+    return MakeZip(zip, written);
 }
 
 } // namespace
