@@ -84,6 +84,15 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+// The columns of a round trip's cases: the table object, its table, and the
+// statement that changes the stored rows after the export.
+inline void roundTripColumns()
+{
+    QTest::addColumn<QString>("tableObject");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("change"); // made after the export, undone by the import
+}
+
 // Exports `t` (on its second row) with `exportTo(t, bar)`, changes the
 // stored rows of `table` behind it (`change`, and its first row deleted),
 // then imports the file with `importFrom(t, bar)`: every row is back as it

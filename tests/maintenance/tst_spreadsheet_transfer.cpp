@@ -70,9 +70,7 @@ private slots:
 
     void exportThenImportChangesNothing_data()
     {
-        QTest::addColumn<QString>("tableObject");
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("change"); // made after the export, undone by the import
+        roundTripColumns();
         QTest::newRow("entities") << "ztEntidade" << "entidade"
                                   << "UPDATE entidade SET nome = 'mudado', telefone = 1, morada = NULL";
         QTest::newRow("documents of the association")
