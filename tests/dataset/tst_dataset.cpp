@@ -362,6 +362,79 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, members->setFilter("nome LIKE"));
     }
 
+    // A stored row takes the place a full rebuild of the view gives it: by
+    // the sort value, ties in storage order, and out when the filter no
+    // longer lets it through; the cursor stays on it.
+    void storedRowTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("edited"); // empty: a new row
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<double>("newDebt");
+        QTest::newRow("name up, moves to the end") << "nome" << false << "" << "Bruno" << "Zulmira" << 0.0;
+        QTest::newRow("name down, moves to the start") << "nome" << true << "" << "Bruno" << "Zulmira" << 0.0;
+        QTest::newRow("tie on debt, storage order") << "divida" << false << "" << "Rui" << "Rui" << 5.5;
+        QTest::newRow("tie on debt, descending") << "divida" << true << "" << "ana" << "ana" << 0.0;
+        QTest::newRow("new row in a sorted view") << "nome" << false << "" << "" << "Carla" << 1.0;
+        QTest::newRow("new row, no sort") << "" << false << "" << "" << "Carla" << 1.0;
+        QTest::newRow("no sort, value changed") << "" << false << "" << "Bruno" << "Bruna" << 3.0;
+        QTest::newRow("leaves the filter") << "nome" << false << "divida=0" << "Rui" << "Rui" << 2.0;
+        QTest::newRow("new row outside the filter") << "nome" << false << "divida=0" << "" << "Carla" << 1.0;
+    }
+    void storedRowTakesItsPlace()
+    {
+        QFETCH(QString, sortField);
+        QFETCH(bool, descending);
+        QFETCH(QString, filter);
+        QFETCH(QString, edited);
+        QFETCH(QString, newName);
+        QFETCH(double, newDebt);
+        auto members = table("ztSocio", "socio");
+        members->open();
+        const QList<QPair<QString, double>> rows{{"Rui", 0}, {"ana", 10}, {"Bruno", 0}, {"Anabela", 5.5}, {"Eva", 0}};
+        for (const auto &r : rows) {
+            members->appendRecord({QVariant(), QVariant(), r.first});
+            members->setValue("divida", r.second);
+            members->post();
+        }
+        if (!filter.isEmpty()) {
+            members->setFilter(filter);
+            members->setFiltered(true);
+        }
+        const auto order = descending ? DataSet::Order::Descending : DataSet::Order::Ascending;
+        if (!sortField.isEmpty())
+            members->setSort(sortField, order);
+        auto names = [&]() {
+            QStringList out;
+            for (int i = 0; i < members->rowCount(); ++i)
+                out << members->value(i, "nome").toString();
+            return out;
+        };
+        if (edited.isEmpty()) {
+            members->append();
+        } else {
+            QVERIFY(members->locate("nome", edited));
+            members->edit();
+        }
+        members->setValue("nome", newName);
+        members->setValue("divida", newDebt);
+        QVERIFY(members->post());
+        const QStringList placed = names();
+        const QString current = members->value("nome").toString();
+
+        // The same rows with the view built anew.
+        members->setSort(QStringLiteral("id"), DataSet::Order::Ascending);
+        if (sortField.isEmpty())
+            members->setSort(QString(), DataSet::Order::None);
+        else
+            members->setSort(sortField, order);
+        QCOMPARE(placed, names());
+        if (placed.contains(newName))
+            QCOMPARE(current, newName);
+    }
+
     void cachedUpdatesWaitForApply()
     {
         auto kinds = table("k", "socio_tipo");

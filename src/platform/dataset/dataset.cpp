@@ -493,6 +493,43 @@ void DataSet::rebuildView(const QVariant &keepId, int keepSerial)
     bof_ = cur_ <= 0;
 }
 
+void DataSet::placeStoredRow(int serial)
+{
+    int at = cur_ >= 0 && cur_ < view_.size() && rows_[view_[cur_]].serial == serial ? cur_ : -1;
+    for (int i = 0; at < 0 && i < view_.size(); ++i)
+        if (rows_[view_[i]].serial == serial)
+            at = i;
+    if (at < 0) {
+        rebuildView(QVariant(), serial);
+        return;
+    }
+    const int row = view_[at];
+    view_.remove(at);
+    if (!rowPasses(rows_[row].values)) {
+        // As a full rebuild leaves it: the cursor keeps its place.
+        cur_ = view_.isEmpty() ? -1 : std::clamp(at, 0, int(view_.size()) - 1);
+    } else {
+        // The order a full rebuild gives: the sort value, then the place in
+        // storage (the stable sort of rows kept in storage order).
+        const int fi = sortOrder_ != Order::None && !sortField_.isEmpty() ? fieldIndex(sortField_) : -1;
+        const bool desc = sortOrder_ == Order::Descending;
+        auto before = [&](int a, int b) {
+            if (fi >= 0) {
+                const int c = compareValues(rowValue(rows_[a].values, fi), rowValue(rows_[b].values, fi),
+                                            fields_[fi].type);
+                if (c != 0)
+                    return desc ? c > 0 : c < 0;
+            }
+            return a < b;
+        };
+        const auto place = std::lower_bound(view_.begin(), view_.end(), row, before);
+        cur_ = int(place - view_.begin());
+        view_.insert(cur_, row);
+    }
+    eof_ = view_.isEmpty();
+    bof_ = cur_ <= 0;
+}
+
 const DataSet::Row *DataSet::currentRow() const
 {
     if (cur_ < 0 || cur_ >= view_.size())
@@ -918,9 +955,15 @@ bool DataSet::post()
     changedFields_.clear();
     editBuffer_.clear();
     lookupIndex_.clear();
-    rebuildView(QVariant(), serial);
+    placeStoredRow(serial);
     emitState();
-    emitReset();
+    {
+        struct Storing {
+            bool &flag;
+            ~Storing() { flag = false; }
+        } storing{storing_ = true};
+        emitReset();
+    }
     emitCurrent();
     runAfter(afterPost, *this);
     return true;
@@ -1090,8 +1133,10 @@ void DataSet::masterMoved(bool force)
     const QVariantList key = masterKey();
     if (!force && key == lastMasterKey_)
         return;
-    if (force && key == lastMasterKey_ && master_ && master_->state() == State::Edit)
-        return; // typing into the master does not change which rows belong to it
+    // Typing into the master, or storing its row with the same key, does not
+    // change which rows belong to it.
+    if (force && key == lastMasterKey_ && master_ && (master_->state() == State::Edit || master_->storing_))
+        return;
     lastMasterKey_ = key;
     if (isEditing()) {
         try {

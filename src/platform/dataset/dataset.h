@@ -217,6 +217,9 @@ private:
     void readRows();
     QVector<StoredRow> readResult(QSqlQuery &query);
     void rebuildView(const QVariant &keepId, int keepSerial = -1);
+    // After a row is stored only that row can have moved in the sort order
+    // or left the filter: it alone is placed again.
+    void placeStoredRow(int serial);
     bool rowPasses(const Row &row) const;
     QVariant rowValue(const Row &row, int fieldIndex) const;
     const Row *currentRow() const;
@@ -261,6 +264,7 @@ private:
     Row editBuffer_;            // the row's values before an edit began
     QStringList changedFields_; // changed while editing
     int insertSerial_ = -1;     // serial of the placeholder row while inserting
+    bool storing_ = false;      // while post() announces the stored row
 
     DataSet *master_ = nullptr;
     QStringList masterFields_;
