@@ -16,6 +16,8 @@
 #include "app/startup.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
+#include "maintenance/csv_transfer.h"
+#include "maintenance/spreadsheet_transfer.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
@@ -487,6 +489,46 @@ void receiptIssue(TDMDB &dm)
     report("one receipt issued (ImprimirRecibo, dialog closed)", issue, raw);
 }
 
+// The database's client tool with the program's server settings, in
+// `folder`; the raw baselines of the maintenance figures.
+qint64 timedClient(const QString &folder, const QString &command)
+{
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MYSQL_PWD", "kqzt");
+    shell.setProcessEnvironment(env);
+    shell.setWorkingDirectory(folder);
+    return timed([&] {
+        shell.start("bash", {"-c", command.arg(ServerToolsDir() + "mysql", ServerIniPath())});
+        shell.waitForFinished(-1);
+    });
+}
+
+// The member table out to a CSV file and a workbook, and the CSV file back
+// in (unchanged, then with every row's town changed in the database so
+// every row is written again), against the client tool writing the same
+// rows to a text file and loading them into a copy of the table.
+void tableTransfer(TDMDB &dm, const QString &folder)
+{
+    ds::DataSet &members = *dm.ztSocio;
+    const QString csv = folder + "/socios.csv", xlsx = folder + "/socios.xlsx";
+    const QString dump = "'%1' --defaults-file='%2' -u root tesselmar -B -e 'SELECT * FROM socio' > socio.txt";
+    const qint64 rawExport = timedClient(folder, dump);
+    report(QString("CSV export of %1 members").arg(members.rowCount()),
+           timed([&] { ExportToCSV(members, csv, members.rowCount()); }), rawExport);
+    report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx, members.rowCount()); }),
+           rawExport);
+    const qint64 rawLoad = timedClient(
+        folder, "'%1' --defaults-file='%2' --local-infile=1 -u root tesselmar -e \"DROP TABLE IF EXISTS socio_raw; "
+                "CREATE TABLE socio_raw LIKE socio; LOAD DATA LOCAL INFILE 'socio.txt' INTO TABLE socio_raw "
+                "IGNORE 1 LINES; UPDATE socio s JOIN socio_raw r ON r.id=s.id SET s.localidade=r.localidade\"");
+    report("CSV import of the same file, unchanged", timed([&] { ImportFromCSV(members, csv); }), rawLoad);
+    dm._db.exec("UPDATE socio SET localidade='Outra'");
+    members.refresh();
+    report("CSV import, every row changed", timed([&] { ImportFromCSV(members, csv); }), rawLoad);
+    dm._db.exec("DROP TABLE IF EXISTS socio_raw");
+}
+
 void runSize(int members)
 {
     std::printf("%d members, %d dues\n", members, members * 48);
@@ -572,6 +614,7 @@ void runSize(int members)
     receiptIssue(*dm);
     memberSheetsPdf(*dm, dir.path());
     paymentBoardPdf(*dm, dir.path());
+    tableTransfer(*dm, dir.path());
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));

@@ -205,23 +205,44 @@ bool holdsLine(const DataSet &table, int row, const QList<int> &columns, const I
 
 // The visible rows by id, rebuilt after a row is stored (the view may
 // have changed).
+// Where each id stands in the table object's view. Storing a row moves at
+// most that row (in a sorted view, the rows between shift by one), so a
+// place found is checked and the index built again only when it is wrong:
+// once per import in the usual case, not once per row.
 class RowsById {
 public:
-    int find(const DataSet &table, qint64 id)
+    explicit RowsById(const DataSet &table) : table_(table) {}
+
+    int find(qint64 id)
     {
-        if (stale_) {
-            rows_.clear();
-            for (int r = 0; r < table.rowCount(); ++r)
-                rows_.insert(table.value(r, QStringLiteral("id")).toLongLong(), r);
-            stale_ = false;
-        }
-        return rows_.value(id, -1);
+        if (!built_)
+            rebuild();
+        int row = rows_.value(id, -1);
+        if (row < 0 || holds(row, id))
+            return row;
+        rebuild();
+        row = rows_.value(id, -1);
+        return row >= 0 && holds(row, id) ? row : -1;
     }
-    void changed() { stale_ = true; }
+    // The row just stored, with the id the server may have given it.
+    void stored(qint64 id, int row) { rows_.insert(id, row); }
 
 private:
+    bool holds(int row, qint64 id) const
+    {
+        return row < table_.rowCount() && table_.value(row, QStringLiteral("id")).toLongLong() == id;
+    }
+    void rebuild()
+    {
+        rows_.clear();
+        for (int r = 0; r < table_.rowCount(); ++r)
+            rows_.insert(table_.value(r, QStringLiteral("id")).toLongLong(), r);
+        built_ = true;
+    }
+
+    const DataSet &table_;
     QHash<qint64, int> rows_;
-    bool stale_ = true;
+    bool built_ = false;
 };
 
 // Imports the lines in order until one cannot be read or stored: returns
@@ -231,7 +252,7 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
 {
     const int idField = table.fieldIndex(QStringLiteral("id"));
     const bool hasId = idField >= 0;
-    RowsById rowsById;
+    RowsById rowsById(table);
     for (int i = 0; i < lines.size(); ++i) {
         const ImportLine &line = lines[i];
         const std::optional<qint64> id = lineId(line);
@@ -244,16 +265,17 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
         // A row that already holds the line is left where it is: the cursor
         // stays, so details are not read again for nothing.
         if (hasId && !newRow) {
-            const int row = rowsById.find(table, *id);
+            const int row = rowsById.find(*id);
             if (row >= 0 && holdsLine(table, row, columns, line)) {
                 ++*imported;
                 StepProgress(progress, i + 1);
                 continue;
             }
+            if (row >= 0)
+                table.moveTo(row);
         }
-        rowsById.changed();
         // A row found is edited by its first changed value; a new one starts here.
-        if (!hasId || newRow || !table.locate(QStringLiteral("id"), *id)) {
+        if (!hasId || newRow || table.recNo() < 0 || table.value(QStringLiteral("id")).toLongLong() != *id) {
             if (hasId && !newRow && storedElsewhere(table, *id))
                 return Stop{line.number, QStringLiteral("o registo com o id %1 existe, mas não está entre as linhas "
                                                         "desta tabela (pertence a outro registo principal ou a "
@@ -283,6 +305,8 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
             table.cancel();
             return Stop{line.number, QStringLiteral("a linha não foi guardada.")};
         }
+        if (hasId && table.recNo() >= 0)
+            rowsById.stored(table.value(QStringLiteral("id")).toLongLong(), table.recNo());
         ++*imported;
         StepProgress(progress, i + 1);
     }
