@@ -277,21 +277,31 @@ void TfmSendFeedback::logMessage()
         return;
     ds::DataSet *log = dm->ztEmails;
     const bool wasOpen = log->isActive();
-    if (!wasOpen)
-        log->open();
-    // The log's columns hold 80 characters; a longer recipients text or
-    // subject is kept in part rather than losing the whole entry of a
-    // message that did go.
-    log->append();
-    log->setValue(QStringLiteral("email_destino"), edtToEmail_->text().left(80));
-    log->setValue(QStringLiteral("assunto"), edtSubject_->text().left(80));
-    log->setValue(QStringLiteral("assunto_detalhe"), category_->currentText());
-    log->setValue(QStringLiteral("mensagem"), mmMensagem_->toPlainText());
-    log->setValue(QStringLiteral("data_envio"), QDate::currentDate());
-    log->setValue(QStringLiteral("enabled"), 0);
-    if (!log->post())
-        log->cancel();
-    if (!wasOpen)
+    // The message went whatever happens here: a log row that cannot be
+    // stored is said plainly, never taken for a failed send.
+    try {
+        if (!wasOpen)
+            log->open();
+        // The log's columns hold 80 characters; a longer recipients text or
+        // subject is kept in part rather than losing the whole entry.
+        log->append();
+        log->setValue(QStringLiteral("email_destino"), edtToEmail_->text().left(80));
+        log->setValue(QStringLiteral("assunto"), edtSubject_->text().left(80));
+        log->setValue(QStringLiteral("assunto_detalhe"), category_->currentText());
+        log->setValue(QStringLiteral("mensagem"), mmMensagem_->toPlainText());
+        log->setValue(QStringLiteral("data_envio"), QDate::currentDate());
+        log->setValue(QStringLiteral("enabled"), 0);
+        if (!log->post())
+            log->cancel();
+    } catch (const std::exception &e) {
+        if (log->isEditing())
+            log->cancel();
+        ShowMessageDialog(QStringLiteral("A mensagem foi enviada, mas não foi possível registá-la na Lista de Correio "
+                                         "Enviado.\r\n\r\n") +
+                              QString::fromUtf8(e.what()),
+                          MsgKind::Warning, mbOK);
+    }
+    if (!wasOpen && log->isActive())
         log->close();
 }
 

@@ -67,6 +67,7 @@ private slots:
     void sentMessageIsLogged();
     void failuresLogNothing_data();
     void failuresLogNothing();
+    void sentButNotLogged();
     void attachmentLimit();
     void membersAddresses();
     void accountChosenBySearch();
@@ -207,6 +208,20 @@ void TestSendFeedback::sentMessageIsLogged()
     QVERIFY((*fixture_)->ztEmails->isActive());
     QCOMPARE((*fixture_)->ztEmails->rowCount(), 2);
     (*fixture_)->ztEmails->close();
+
+    // Recipients longer than the log's column: all receive it, and the log
+    // keeps the first 80 characters rather than losing the entry.
+    QStringList many;
+    for (int i = 1; i <= 6; ++i)
+        many << QStringLiteral("socio.numero%1@exemplo.pt").arg(i);
+    prompt::Script third;
+    third.answer(mbYes);
+    TfmSendFeedback wide;
+    fill(wide, kAccount, kSmtpPassword, many.join(';'), QStringLiteral("Convocatoria"), QStringLiteral("Texto"));
+    QVERIFY(wide.send());
+    QCOMPARE(ReadAll(outDir_ + "/3.rcpt"), many.join('\n').toUtf8());
+    QCOMPARE(fixture_->scalar("SELECT email_destino FROM emails WHERE assunto='Convocatoria'").toString(),
+             many.join(';').left(80));
 }
 
 void TestSendFeedback::failuresLogNothing_data()
@@ -235,6 +250,32 @@ void TestSendFeedback::failuresLogNothing()
     QVERIFY2(script.texts().at(1).startsWith(shown), qPrintable(script.texts().at(1)));
     QCOMPARE(loggedRows(), 0);
     QVERIFY(child<QPushButton>(w, "btnSend")->isEnabled());
+}
+
+// A log row the server refuses does not turn a sent message into a failure
+// or an error report: the user is told the message went and was not logged.
+void TestSendFeedback::sentButNotLogged()
+{
+    SmtpsServer server(dir_.path(), outDir_, QStringLiteral("normal"), kAccount);
+    QVERIFY(server.port() > 0);
+    server.useForSending(dir_.path());
+    (*fixture_)->ExecSQL(QStringLiteral("CREATE TRIGGER emails_refused BEFORE INSERT ON emails FOR EACH ROW "
+                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='registo recusado'"));
+    TfmSendFeedback w;
+    fill(w, kAccount, kSmtpPassword, QStringLiteral("ana@exemplo.pt"), QStringLiteral("Assunto"), QStringLiteral("Texto"));
+    prompt::Script script;
+    script.answer(mbYes);
+    const bool sent = w.send();
+    (*fixture_)->ExecSQL(QStringLiteral("DROP TRIGGER emails_refused"));
+    QVERIFY(sent);
+    QCOMPARE(script.texts().size(), 3);
+    QCOMPARE(script.texts().at(1), QStringLiteral("Mensagem enviada com sucesso!"));
+    QVERIFY2(script.texts().at(2).startsWith("A mensagem foi enviada, mas não foi possível registá-la"),
+             qPrintable(script.texts().at(2)));
+    QVERIFY(script.texts().at(2).contains("registo recusado"));
+    QCOMPARE(ReadAll(outDir_ + "/1.rcpt"), QByteArray("ana@exemplo.pt"));
+    QCOMPARE(loggedRows(), 0);
+    QVERIFY(!(*fixture_)->ztEmails->isActive());
 }
 
 void TestSendFeedback::attachmentLimit()
