@@ -30,6 +30,9 @@ void startProgram(QProcess &run, const QString &folder)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("TESSELMAR_DB_PORT");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The start-up update check asks a loopback port nobody serves, so the
+    // run never depends on the network.
+    env.insert("TESSELMAR_UPDATE_URL", "http://127.0.0.1:9/");
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(folder + "tesselmar", {});
