@@ -36,10 +36,7 @@ Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Ali
 
 Element Field(const QRectF &rect, const QString &field, const Font &font, Qt::Alignment align = Qt::AlignCenter)
 {
-    Element e = Text(ElementKind::Field, rect, font, align);
-    e.name = field;
-    e.field = field;
-    return e;
+    return report::FieldElement(rect, nullptr, field, font, align);
 }
 
 Element Box(const QRectF &rect, const QColor &fill)

@@ -34,10 +34,7 @@ Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Ali
 
 Element Field(ds::DataSet *receipts, const QString &field, const QRectF &rect, const Font &font, Qt::Alignment align)
 {
-    Element e = Text(ElementKind::Field, field, rect, font, align);
-    e.data = receipts;
-    e.field = field;
-    return e;
+    return report::FieldElement(rect, receipts, field, font, align);
 }
 
 Element Bar(const QRectF &rect)

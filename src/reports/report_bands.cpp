@@ -34,11 +34,7 @@ Element Label(const QRectF &rect, const QString &text, const Font &font, Qt::Ali
 Element Field(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    Element e = Text(ElementKind::Field, rect, font, align);
-    e.name = field;
-    e.data = data;
-    e.field = field;
-    return e;
+    return report::FieldElement(rect, data, field, font, align);
 }
 
 Element Box(const QRectF &rect, const QColor &fill, bool frame)

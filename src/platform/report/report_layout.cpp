@@ -46,4 +46,14 @@ Element LabelElement(const QRectF &rect, const QString &text, const Font &font, 
     return e;
 }
 
+Element FieldElement(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,
+                     Qt::Alignment align)
+{
+    Element e = TextElement(ElementKind::Field, rect, font, align);
+    e.name = field;
+    e.data = data;
+    e.field = field;
+    return e;
+}
+
 } // namespace report

@@ -58,6 +58,10 @@ struct Element {
 Element TextElement(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align);
 // A label element showing text.
 Element LabelElement(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align);
+// A field element showing `field` of `data` (null: the report's own table
+// object); the element is named after the field.
+Element FieldElement(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,
+                     Qt::Alignment align);
 
 enum class BandKind { PageHeader, Title, ColumnHeader, Detail, SubDetail, GroupFooter, Summary, PageFooter };
 
