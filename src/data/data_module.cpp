@@ -3,6 +3,7 @@
 #include "data/progress_window.h"
 #include "data/rules.h"
 #include "data/schema.h"
+#include "data/write_scope.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
@@ -332,41 +333,48 @@ bool TDMDB::ExecSQL(const QString &sql)
         return true;
     } catch (const std::exception &) {
         SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossivel executar Query!"));
+        if (inTransaction())
+            throw;
         return false;
     }
 }
 
-bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &failureText,
-                             const QList<ds::DataSet *> &reread)
+int TDMDB::openScope()
 {
-    if (transactionDepth_ > 0) {
-        work();
-        return true;
+    const int level = transactionDepth_ + 1;
+    _db.exec(level == 1 ? QStringLiteral("START TRANSACTION")
+                        : QStringLiteral("SAVEPOINT scope_") + QString::number(level));
+    transactionDepth_ = level;
+    return level;
+}
+
+void TDMDB::closeScope(int level, bool commit, const QList<ds::DataSet *> &touched)
+{
+    if (level != transactionDepth_)
+        return; // an inner scope left open cannot happen with scopes on the stack
+    const QString savepoint = QStringLiteral("scope_") + QString::number(level);
+    if (commit) {
+        _db.exec(level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        transactionDepth_ = level - 1;
+        return;
     }
-    QString reason;
+    transactionDepth_ = level - 1;
     try {
-        _db.exec(QStringLiteral("START TRANSACTION"));
-        ++transactionDepth_;
-        work();
-        _db.exec(QStringLiteral("COMMIT"));
-        --transactionDepth_;
-        return true;
-    } catch (const ds::DbError &e) {
-        reason = e.message();
-    } catch (const std::exception &e) {
-        reason = QString::fromUtf8(e.what());
+        _db.exec(level == 1 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+    } catch (const std::exception &) {
+        SetLastError(QStringLiteral("RunInTransaction"), QStringLiteral("ROLLBACK"));
     }
-    transactionDepth_ = 0;
-    ExecSQL(QStringLiteral("ROLLBACK"));
-    SetLastError(QStringLiteral("RunInTransaction"), reason);
     // The table objects show the stored rows again: pending cached changes
     // and edits are dropped, and the rows the rules had removed come back.
-    QList<ds::DataSet *> tables = reread;
-    for (ds::DataSet *t : {ztSocio_Mod, ztModalidade_Socio, ztQuotasSocios, ztRecibo})
-        if (!tables.contains(t))
-            tables << t;
+    // Inside an outer action only what this scope touched is read again, so
+    // the outer action's own pending work stays.
+    QList<ds::DataSet *> tables = touched;
+    if (level == 1)
+        for (ds::DataSet *t : {ztSocio_Mod, ztModalidade_Socio, ztQuotasSocios, ztRecibo})
+            if (!tables.contains(t))
+                tables << t;
     for (ds::DataSet *t : tables) {
-        if (!t->isActive())
+        if (!t || !t->isActive())
             continue;
         try {
             if (t->isEditing())
@@ -375,16 +383,48 @@ bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &f
                 t->cancelUpdates();
             else
                 t->refresh();
-        } catch (const std::exception &) {
-            // The message below is what matters; the next re-read shows the rows.
+        } catch (...) {
+            // What failed is told by the caller; the next re-read shows the rows.
         }
     }
+}
+
+bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &failureText,
+                             const QList<ds::DataSet *> &reread)
+{
+    const bool nested = inTransaction();
+    QString reason;
+    try {
+        WriteScope scope(*this, reread);
+        work();
+        scope.commit();
+        return true;
+    } catch (const ds::AbortOperation &) {
+        // A rule refused with its own message; nothing stays.
+        if (nested)
+            throw;
+        return false;
+    } catch (const ds::DbError &e) {
+        if (nested)
+            throw;
+        reason = e.message();
+    } catch (const std::exception &e) {
+        if (nested)
+            throw;
+        reason = QString::fromUtf8(e.what());
+    }
+    SetLastError(QStringLiteral("RunInTransaction"), reason);
     ShowMessageDialog(failureText + QStringLiteral("\r\n\r\n") + reason, MsgKind::Error, mbOK);
     return false;
 }
 
 bool TDMDB::DeleteRecord(ds::DataSet &t)
 {
+    if (t.isActive() && t.state() != ds::DataSet::State::Insert && !t.isEmpty()) {
+        const auto questions = deleteQuestions_.constFind(&t);
+        if (questions != deleteQuestions_.constEnd() && *questions && !(*questions)(t))
+            return false;
+    }
     return RunInTransaction(
         [&t]() {
             t.setCachedUpdates(true);
@@ -511,7 +551,9 @@ void TDMDB::recalculateDebts(qint64 activity)
     // value differs are written, and their ids kept for the re-reads.
     QVariantList enrolments, members;
     try {
-        _db.exec(QStringLiteral("START TRANSACTION"));
+        // Inside an action that writes, part of it (a savepoint); alone, its
+        // own transaction.
+        WriteScope scope(*this);
         _db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
         _db.exec(QStringLiteral(
                      "CREATE TEMPORARY TABLE recalc_enrolments (PRIMARY KEY (id)) ENGINE=MEMORY AS "
@@ -536,13 +578,20 @@ void TDMDB::recalculateDebts(qint64 activity)
         enrolments = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_enrolments"));
         members = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_members"));
         _db.exec(QStringLiteral("DROP TEMPORARY TABLE recalc_enrolments, recalc_members"));
-        _db.exec(QStringLiteral("COMMIT"));
+        scope.commit();
     } catch (const std::exception &) {
         // Nothing half-done stays: the stored debts are as they were, and
-        // the next recomputation (or start) puts them right.
-        ExecSQL(QStringLiteral("ROLLBACK"));
-        ExecSQL(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
+        // the next recomputation (or start) puts them right. Inside an
+        // action, that action fails with it.
+        try {
+            _db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
+        } catch (const std::exception &) {
+        }
         SetLastError(QStringLiteral("RecalculateAllDebts"), QStringLiteral("Impossivel executar Query!"));
+        if (inTransaction()) {
+            HideProgress();
+            throw;
+        }
     }
 
     try {

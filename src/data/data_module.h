@@ -5,6 +5,7 @@
 #include "platform/dataset/connection.h"
 #include "platform/dataset/dataset.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -61,7 +62,31 @@ public:
     // caption before its table object is opened (status line and progress).
     void OpenAllTables(const std::function<void(int index, const QString &caption)> &onItem = {});
 
+    // --- register facts read with their own queries, so no filter, sort
+    // or current row a window left on a table object changes them
+    // (general_activity.cpp)
+    // The id of the association being kept (the stored one when the record
+    // is being typed), 0 when there is none.
+    qint64 CurrentAssociationId();
+    // Activities stored for the association.
+    int ActivityCount();
+    // The id of the association's general activity, 0 when there is none.
+    qint64 GeneralActivityId();
+    // The association's activities (id, name) in the order they were made.
+    QList<QPair<qint64, QString>> ActivityList();
+    // Makes the general activity when the association has no activity at
+    // all (its first save); true when it was made.
+    bool EnsureGeneralActivity();
+    // Enrols the member in the general activity unless already enrolled.
+    void EnrolInGeneralActivity(qint64 member);
+    // Moves `t` to the row with this id, lifting a filter a window left on
+    // it when that filter hides the row. False when no such row is held.
+    static bool ShowRow(ds::DataSet &t, const QVariant &id);
+
     // --- services
+    // Runs one statement. Outside a transaction a failure is recorded for
+    // the error report and answered false; inside one it is thrown, so the
+    // action it belongs to is rolled back instead of committed half done.
     bool ExecSQL(const QString &sql);
     void ShowProgress(const QString &caption, int maximum);
     void HideProgress();
@@ -76,19 +101,26 @@ public:
     void RecalculateEnrolmentDebt(ds::DataSet &dues);
     void RecalculateDueTotals(ds::DataSet &dues);
 
-    // Runs `work` as one transaction: what it writes is committed together,
-    // or, when it throws, rolled back. After a failure the table objects in
-    // `reread` (and those the deletion rules touch) are read again, so they
-    // show what is stored, the user is told `failureText` with the reason,
-    // and false is returned. Inside another transaction `work` simply runs
-    // as part of it (its failure then fails the outer one).
+    // Runs `work` inside one WriteScope: what it writes is committed
+    // together, or, when it throws, rolled back. After a failure the table
+    // objects in `reread` (and those the rules touch) are read again, so
+    // they show what is stored, the user is told `failureText` with the
+    // reason, and false is returned. A rule that refused with its own
+    // message (ds::Abort) rolls back without a second message. Inside
+    // another transaction `work` runs as a savepoint of it; its failure is
+    // rolled back to that savepoint and thrown on, so the outer action
+    // fails as a whole.
     bool RunInTransaction(const std::function<void()> &work, const QString &failureText,
                           const QList<ds::DataSet *> &reread = {});
     bool inTransaction() const { return transactionDepth_ > 0; }
     // Deletes the current row of `t` (its delete rules included) as one
     // cached operation inside one transaction: the row, and whatever its
-    // rules delete with it, go together or not at all.
+    // rules delete with it, go together or not at all. The questions the
+    // rules ask (SetDeleteQuestions) come first, before anything is opened;
+    // a question answered so that nothing may go cancels the deletion.
     bool DeleteRecord(ds::DataSet &t);
+    using DeleteQuestions = std::function<bool(ds::DataSet &)>;
+    void SetDeleteQuestions(ds::DataSet *t, DeleteQuestions questions) { deleteQuestions_[t] = std::move(questions); }
 
     // The data module's part of the program's end: re-read, store, optimise
     // and close. The exit backup and the server stop follow (app).
@@ -102,8 +134,16 @@ private:
     void recalculateDebts(qint64 activity);
     void rereadRows(ds::DataSet *t, const QString &keyField, const QVariantList &keys);
     void installRules();
+    // The transaction steps of WriteScope: open answers the scope's level
+    // (1 for the transaction, more for savepoints); close commits or rolls
+    // that level back, and after a rollback re-reads `touched` (and, for the
+    // whole transaction, the enrolment, dues and receipt table objects).
+    friend class WriteScope;
+    int openScope();
+    void closeScope(int level, bool commit, const QList<ds::DataSet *> &touched);
 
     QList<ds::DataSet *> items_;
+    QHash<ds::DataSet *, DeleteQuestions> deleteQuestions_;
     QPointer<ProgressWindow> progress_;
     int transactionDepth_ = 0;
 };

@@ -4,7 +4,22 @@
 #include "data/rules.h"
 #include "platform/prompt/prompt.h"
 
+#include <memory>
+#include <optional>
+
 using ds::DataSet;
+
+namespace {
+
+bool askRemoveActivityData()
+{
+    return ShowMessageDialog(QStringLiteral("Deseja Remover todos os dados referentes a esta Modalidade?\r\n\r\n"
+                                            "Exemplo: \r\n                 Inscrições de Sócios.\r\n"
+                                            "                 Listagem de Quotas Pagas/ Não pagas."),
+                             MsgKind::Confirmation, mbYes | mbNo) == mbYes;
+}
+
+} // namespace
 
 void InstallActivityRules(TDMDB &dm)
 {
@@ -19,14 +34,19 @@ void InstallActivityRules(TDMDB &dm)
             ds::Abort();
         }
     };
-    activities.beforeDelete = [&dm](DataSet &t) {
+    // Asked before the deletion's transaction opens; read when it runs.
+    auto withData = std::make_shared<std::optional<bool>>();
+    dm.SetDeleteQuestions(&activities, [withData](DataSet &) {
+        *withData = askRemoveActivityData();
+        return true;
+    });
+    activities.beforeDelete = [&dm, withData](DataSet &t) {
+        const bool remove = withData->has_value() ? **withData : askRemoveActivityData();
+        withData->reset();
+        if (!remove)
+            return;
         const QString id = QString::number(t.value(QStringLiteral("id")).toLongLong());
-        if (ShowMessageDialog(QStringLiteral("Deseja Remover todos os dados referentes a esta Modalidade?\r\n\r\n"
-                                             "Exemplo: \r\n                 Inscrições de Sócios.\r\n"
-                                             "                 Listagem de Quotas Pagas/ Não pagas."),
-                              MsgKind::Confirmation, mbYes | mbNo) == mbYes) {
-            dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_modalidade=") + id);
-            dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_modalidade=") + id);
-        }
+        dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_modalidade=") + id);
+        dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_modalidade=") + id);
     };
 }

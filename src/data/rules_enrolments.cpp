@@ -2,6 +2,9 @@
 // activity dropped, and the enrolment lists kept in step.
 #include "data/data_module.h"
 #include "data/rules.h"
+#include "platform/prompt/prompt.h"
+
+#include <QSqlQuery>
 
 using ds::DataSet;
 
@@ -12,6 +15,61 @@ void rereadEnrolmentsAndDues(TDMDB &dm)
     for (DataSet *t : {dm.ztSocio_Mod, dm.ztModalidade_Socio, dm.ztQuotasSocios})
         if (t->isActive())
             t->refresh();
+}
+
+struct EnrolmentDues {
+    int count = 0;
+    int paid = 0;
+};
+
+// The dues of the enrolment at the current row of `t`.
+EnrolmentDues duesOf(TDMDB &dm, DataSet &t)
+{
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(total_pago > 0), 0) FROM quotas_socios "
+                                             "WHERE id_assoc = ? AND id_modalidade = ? AND id_socio = ?"),
+                              {t.value(QStringLiteral("id_assoc")), t.value(QStringLiteral("id_modalidade")),
+                               t.value(QStringLiteral("id_socio"))});
+    EnrolmentDues d;
+    if (q.next()) {
+        d.count = q.value(0).toInt();
+        d.paid = q.value(1).toInt();
+    }
+    return d;
+}
+
+const QString PaidDuesRefusal =
+    QStringLiteral("Não é possível apagar esta inscrição: tem quotas com pagamentos registados.\r\n"
+                   "Cancele primeiro esses pagamentos no quadro de quotas.");
+
+// Before the deletion's transaction: an enrolment with paid dues is kept,
+// one with dues goes only with them and when the user agrees.
+bool askEnrolmentDeletion(TDMDB &dm, DataSet &t)
+{
+    const EnrolmentDues d = duesOf(dm, t);
+    if (d.paid > 0) {
+        ShowMessageDialog(PaidDuesRefusal, MsgKind::Warning, mbOK);
+        return false;
+    }
+    if (d.count == 0)
+        return true;
+    const QString what = d.count == 1 ? QStringLiteral("A quota desta inscrição será apagada com ela.")
+                                      : QStringLiteral("As ") + QString::number(d.count) +
+                                            QStringLiteral(" quotas desta inscrição serão apagadas com ela.");
+    return ShowMessageDialog(what + QStringLiteral("\r\nDeseja continuar?"), MsgKind::Confirmation, mbYes | mbNo) ==
+           mbYes;
+}
+
+// Inside the deletion: its dues go with it (checked again, as the
+// transaction sees them).
+void deleteEnrolmentDues(TDMDB &dm, DataSet &t)
+{
+    if (duesOf(dm, t).paid > 0) {
+        ShowMessageDialog(PaidDuesRefusal, MsgKind::Warning, mbOK);
+        ds::Abort();
+    }
+    dm._db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE id_assoc = ? AND id_modalidade = ? AND id_socio = ?"),
+                {t.value(QStringLiteral("id_assoc")), t.value(QStringLiteral("id_modalidade")),
+                 t.value(QStringLiteral("id_socio"))});
 }
 
 } // namespace
@@ -37,6 +95,11 @@ void InstallEnrolmentRules(TDMDB &dm)
             dm.ztModalidade_Socio->refresh();
     };
     ofMember.onPostError = [](DataSet &, const ds::DbError &) { return DataSet::ErrorAction::Abort; };
-    ofMember.beforeDelete = [&dm](DataSet &) { rereadEnrolmentsAndDues(dm); };
-    dm.ztModalidade_Socio->beforeDelete = [&dm](DataSet &) { rereadEnrolmentsAndDues(dm); };
+    for (DataSet *enrolments : {dm.ztSocio_Mod, dm.ztModalidade_Socio}) {
+        dm.SetDeleteQuestions(enrolments, [&dm](DataSet &t) { return askEnrolmentDeletion(dm, t); });
+        enrolments->beforeDelete = [&dm](DataSet &t) {
+            deleteEnrolmentDues(dm, t);
+            rereadEnrolmentsAndDues(dm);
+        };
+    }
 }

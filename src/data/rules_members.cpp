@@ -4,54 +4,46 @@
 #include "data/rules.h"
 #include "platform/prompt/prompt.h"
 
-#include <QDate>
+#include <memory>
 
 using ds::DataSet;
 
 namespace {
 
-// Makes sure the member just stored is enrolled in the general activity.
-void enrolInGeneralActivity(TDMDB &dm)
+// What the user answered to the deletion's questions, asked before the
+// deletion's transaction opens.
+struct MemberDeletion {
+    bool asked = false;
+    bool dues = false;
+    bool receipts = false;
+};
+
+void askMemberDeletion(MemberDeletion &answers)
 {
-    DataSet &enrolments = *dm.ztSocio_Mod;
-    if (!enrolments.isActive())
-        return;
-    const QVariant remembered = enrolments.isEmpty() ? QVariant() : enrolments.bookmark();
-    enrolments.disableControls();
-    try {
-        bool enrolled = false;
-        for (int row = 0; row < enrolments.rowCount() && !enrolled; ++row)
-            enrolled = enrolments.value(row, QStringLiteral("nome_modalidade")).toString() ==
-                       QLatin1String(TDMDB::GeneralActivity);
-        if (!enrolled && dm.ztModalidade->isActive() &&
-            dm.ztModalidade->locate(QStringLiteral("nome"), QString::fromLatin1(TDMDB::GeneralActivity))) {
-            enrolments.appendRecord({QVariant(), QVariant(), dm.ztModalidade->value(QStringLiteral("id")), QVariant(),
-                                     QDate::currentDate(), QVariant(), 0.0, 0.0, 0.0});
-        }
-    } catch (...) {
-        enrolments.enableControls();
-        throw;
-    }
-    enrolments.enableControls();
-    if (remembered.isValid())
-        enrolments.gotoBookmark(remembered);
+    answers.dues = ShowMessageDialog(QStringLiteral("Deseja Apagar todas as Quotas associadas a este Sócio?"),
+                                     MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+    answers.receipts = ShowMessageDialog(QStringLiteral("Deseja Apagar todos os Recibos associados a este Sócio?"),
+                                         MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+    answers.asked = true;
 }
 
 // The statements throw on failure, so a deletion run as one transaction
 // (TDMDB::DeleteRecord) is undone whole.
-void deleteMemberCascade(TDMDB &dm, DataSet &members)
+void deleteMemberCascade(TDMDB &dm, DataSet &members, MemberDeletion &answers)
 {
+    if (!answers.asked)
+        askMemberDeletion(answers);
+    const MemberDeletion chosen = answers;
+    answers = {};
     const QString id = QString::number(members.value(QStringLiteral("id")).toLongLong());
-    if (ShowMessageDialog(QStringLiteral("Deseja Apagar todas as Quotas associadas a este Sócio?"),
-                          MsgKind::Confirmation, mbYes | mbCancel) == mbYes) {
+    if (chosen.dues) {
         dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_socio=") + id);
         dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_socio=") + id);
         for (DataSet *t : {dm.ztModalidade_Socio, dm.ztSocio_Mod, dm.ztQuotasSocios})
             if (t->isActive())
                 t->refresh();
     }
-    if (ShowMessageDialog(QStringLiteral("Deseja Apagar todos os Recibos associados a este Sócio?"),
-                          MsgKind::Confirmation, mbYes | mbCancel) == mbYes) {
+    if (chosen.receipts) {
         dm._db.exec(QStringLiteral("DELETE  FROM recibo_header  WHERE  id_socio=") + id);
         dm._db.exec(QStringLiteral("DELETE  FROM recibo_details  WHERE  id_socio=") + id);
     }
@@ -67,6 +59,13 @@ void InstallMemberRules(TDMDB &dm)
         if (t.isBlank(QStringLiteral("divida")))
             t.setValue(QStringLiteral("divida"), 0.0);
     };
-    dm.ztSocio->afterPost = [&dm](DataSet &) { enrolInGeneralActivity(dm); };
-    dm.ztSocio->beforeDelete = [&dm](DataSet &t) { deleteMemberCascade(dm, t); };
+    // Read and written by its own statements: no filter or cursor left on
+    // the activities or enrolments decides whether the member is enrolled.
+    dm.ztSocio->afterPost = [&dm](DataSet &t) { dm.EnrolInGeneralActivity(t.value(QStringLiteral("id")).toLongLong()); };
+    auto answers = std::make_shared<MemberDeletion>();
+    dm.SetDeleteQuestions(dm.ztSocio, [answers](DataSet &) {
+        askMemberDeletion(*answers);
+        return true;
+    });
+    dm.ztSocio->beforeDelete = [&dm, answers](DataSet &t) { deleteMemberCascade(dm, t, *answers); };
 }

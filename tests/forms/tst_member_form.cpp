@@ -590,7 +590,7 @@ private slots:
         QCOMPARE(column(own, 0), QStringList{});
     }
 
-    void enrolmentsAddedAndRemovedKeepingDues()
+    void enrolmentsAddedAndRemovedWithTheirDues()
     {
         ModuleFixture f;
         f.addAssociation();
@@ -632,7 +632,8 @@ private slots:
         w.click("btnEditM");
         QVERIFY(!f->ztSocio_Mod->isEditing());
 
-        // Removing the sailing enrolment keeps its dues.
+        // An enrolment goes with its dues: a paid due keeps it, unpaid ones
+        // are deleted with it once the user agrees.
         QVERIFY(f->ztSocio_Mod->locate("id_modalidade", sailing));
         prompt::Script script;
         script.answer(mbNo);
@@ -640,12 +641,30 @@ private slots:
         QCOMPARE(script.texts(), QStringList{"Deseja Remover o Sócio da Modalidade: \"Vela\"?"});
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade_socio").toInt(), 3);
         QVERIFY(f->ztSocio_Mod->locate("id_modalidade", sailing));
+
+        f->_db.exec("UPDATE quotas_socios SET total_pago=4");
+        script.answer(mbYes);
+        w.click("btnDeleteM");
+        QVERIFY(script.texts().last().startsWith("Não é possível apagar esta inscrição: tem quotas com pagamentos"));
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade_socio").toInt(), 3);
+
+        f->_db.exec("UPDATE quotas_socios SET total_pago=0");
+        QVERIFY(f->ztSocio_Mod->locate("id_modalidade", sailing));
+        script.answer(mbYes);
+        script.answer(mbNo);
+        w.click("btnDeleteM");
+        QCOMPARE(script.texts().last(), "A quota desta inscrição será apagada com ela.\r\nDeseja continuar?");
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM quotas_socios").toInt(), 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade_socio").toInt(), 3);
+
+        QVERIFY(f->ztSocio_Mod->locate("id_modalidade", sailing));
+        script.answer(mbYes);
         script.answer(mbYes);
         w.click("btnDeleteM");
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id_modalidade=%1").arg(sailing))
                      .toInt(),
                  0);
-        QCOMPARE(f.scalar("SELECT COUNT(*) FROM quotas_socios").toInt(), 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM quotas_socios").toInt(), 0);
         QVERIFY(!column(grid, 0).contains("Vela"));
     }
 

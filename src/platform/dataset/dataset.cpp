@@ -317,8 +317,7 @@ QVector<DataSet::StoredRow> DataSet::readResult(QSqlQuery &q)
 void DataSet::refresh()
 {
     requireActive("reler");
-    if (isEditing())
-        post();
+    storeOrDropEdit();
     const QVariant keep = bookmark();
     const int oldCur = cur_;
     if (!isInMemory())
@@ -343,8 +342,7 @@ void DataSet::refreshRows(const QString &keyField, const QVariantList &keys)
     if (ki < 0 || id < 0)
         throw std::invalid_argument(
             QStringLiteral("O campo '%1' não existe em %2.").arg(keyField, name()).toStdString());
-    if (isEditing())
-        post();
+    storeOrDropEdit();
     if (master_)
         for (const QVariant &v : masterKey())
             if (v.isNull() || !v.isValid())
@@ -538,6 +536,16 @@ const DataSet::Row *DataSet::currentRow() const
 }
 
 // ---------------------------------------------------------------- cursor
+
+void DataSet::storeOrDropEdit()
+{
+    if (!isEditing())
+        return;
+    // A row the rules refused is not carried over a re-read: it goes back
+    // to what is stored, so no edit outlives the rows it was made on.
+    if (!post() && isEditing())
+        cancel();
+}
 
 void DataSet::checkBrowseMode()
 {
@@ -902,6 +910,7 @@ void DataSet::edit()
     if (!runBefore(beforeEdit, *this))
         return;
     editBuffer_ = rows_[view_[cur_]].values;
+    editSerial_ = rows_[view_[cur_]].serial;
     changedFields_.clear();
     state_ = State::Edit;
     emitState();
@@ -952,6 +961,7 @@ bool DataSet::post()
     }
     state_ = State::Browse;
     insertSerial_ = -1;
+    editSerial_ = -1;
     changedFields_.clear();
     editBuffer_.clear();
     lookupIndex_.clear();
@@ -989,9 +999,17 @@ void DataSet::cancel()
         if (oldCur >= view_.size())
             cur_ = int(view_.size()) - 1;
     } else {
-        rows_[view_[cur_]].values = editBuffer_;
+        // The values before the edit go back into the row that was edited,
+        // found by its serial: after a re-read it may be gone, and the row at
+        // the cursor may be another one.
+        for (StoredRow &row : rows_)
+            if (row.serial == editSerial_) {
+                row.values = editBuffer_;
+                break;
+            }
         state_ = State::Browse;
     }
+    editSerial_ = -1;
     editBuffer_.clear();
     changedFields_.clear();
     lookupIndex_.clear();
@@ -1138,12 +1156,10 @@ void DataSet::masterMoved(bool force)
     if (force && key == lastMasterKey_ && master_ && (master_->state() == State::Edit || master_->storing_))
         return;
     lastMasterKey_ = key;
-    if (isEditing()) {
-        try {
-            post();
-        } catch (...) {
-            cancel();
-        }
+    try {
+        storeOrDropEdit();
+    } catch (...) {
+        cancel();
     }
     readRows();
     cur_ = 0;

@@ -232,6 +232,9 @@ private:
     QString selectSql(QVariantList &binds) const;
     void masterMoved(bool force);
     void checkBrowseMode();
+    // Before the rows are read again: stores the row being edited, or, when
+    // its rules refuse it, cancels the edit.
+    void storeOrDropEdit();
     bool gotoBookmarkQuiet(const QVariant &bookmark);
     void reapplyView();
     QVariantList masterKey() const;
@@ -264,6 +267,7 @@ private:
     Row editBuffer_;            // the row's values before an edit began
     QStringList changedFields_; // changed while editing
     int insertSerial_ = -1;     // serial of the placeholder row while inserting
+    int editSerial_ = -1;       // serial of the row being edited
     bool storing_ = false;      // while post() announces the stored row
 
     DataSet *master_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/common/grid_editing.h"
 
+#include "data/data_module.h"
+#include "data/write_scope.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/dataset_model.h"
 #include "platform/prompt/prompt.h"
@@ -7,6 +9,7 @@
 #include "ui/common/pictures.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -89,12 +92,20 @@ bool StoreGridRow(ds::DataSet &set)
         return true;
     QString reason;
     try {
+        // The row and what its rules write with it (a paid due's debts) are
+        // one transaction: a refusal or a failure leaves nothing of it.
+        std::optional<WriteScope> scope;
+        if (DM())
+            scope.emplace(*DM(), QList<ds::DataSet *>{&set});
         // A rule that refused the row has said why; its changes are dropped
         // so the grid shows the stored row again.
-        if (!set.post() && set.isEditing()) {
-            set.cancel();
+        if (!set.post()) {
+            if (set.isEditing())
+                set.cancel();
             return false;
         }
+        if (scope)
+            scope->commit();
         return true;
     } catch (const std::exception &e) {
         reason = QString::fromUtf8(e.what());
