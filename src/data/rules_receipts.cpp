@@ -3,6 +3,7 @@
 #include "data/rules.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 using ds::DataSet;
 
@@ -24,9 +25,14 @@ void setDateParts(DataSet &t, const QString &dateField)
 void InstallReceiptRules(TDMDB &dm)
 {
     dm.ztRecibo->beforePost = [&dm](DataSet &t) {
-        if (t.isBlank(QStringLiteral("nome_socio")) && dm.ztSocio->isActive() &&
-            dm.ztSocio->locate(QStringLiteral("id"), t.value(QStringLiteral("id_socio"))))
-            t.setValue(QStringLiteral("nome_socio"), dm.ztSocio->value(QStringLiteral("nome")));
+        // Read by its own query: the members' table object, and the row a
+        // window shows on it, stay where they are.
+        if (t.isBlank(QStringLiteral("nome_socio"))) {
+            QSqlQuery q = dm._db.exec(QStringLiteral("SELECT nome FROM socio WHERE id = ?"),
+                                      {t.value(QStringLiteral("id_socio"))});
+            if (q.next())
+                t.setValue(QStringLiteral("nome_socio"), q.value(0));
+        }
         setDateParts(t, QStringLiteral("data_emisao"));
     };
 }

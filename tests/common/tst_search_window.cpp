@@ -197,8 +197,10 @@ private slots:
         QCOMPARE(s.value("nome").toString(), before);
     }
 
-    void aRowTheTableDoesNotShowLeavesItsRow()
+    void aRowASearchLeftHiddenIsShown()
     {
+        // A search left on the table object by a list window does not make
+        // OK silently do nothing: the chosen row is shown.
         ModuleFixture f;
         for (const QString &n : Names)
             f.addMember(n);
@@ -212,8 +214,10 @@ private slots:
             QCOMPARE(listed(w), QStringList{"Ana Maria"});
             QTest::mouseClick(w.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         });
-        QCOMPARE(got, int(QDialog::Rejected)); // nothing to act on
-        QCOMPARE(s.value("nome").toString(), before);
+        QCOMPARE(got, int(QDialog::Accepted));
+        QVERIFY(before != "Ana Maria");
+        QCOMPARE(s.value("nome").toString(), QStringLiteral("Ana Maria"));
+        QVERIFY(!s.filtered());
     }
 
     void aFailingQueryLeavesAnEmptyListAndTheErrorContext()

@@ -33,6 +33,13 @@ int thisYear() { return QDate::currentDate().year(); }
 // An association with "Natacao" (Ana, enrolled today, and Bruno, enrolled
 // years ago), "Remo" (Bruno) and "Vela" (nobody); Carla is in no activity
 // but the general one.
+// A check inside a function that answers a value.
+#define QVERIFY_RETURN(cond, value)                                                                                    \
+    do {                                                                                                               \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__))                                   \
+            return value;                                                                                              \
+    } while (false)
+
 struct Club {
     ModuleFixture f;
     qint64 natacao = 0, remo = 0, vela = 0;
@@ -243,9 +250,9 @@ private slots:
         // The debts are recomputed: Bruno owes this year up to this month.
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(c.member["Bruno"])).toDouble(),
                  12.5 * QDate::currentDate().month());
-        // The list is refilled with the first activity chosen, the board's
+        // The list is refilled with the chosen activity kept, the board's
         // year list holds the new year.
-        QCOMPARE(w.activityList()->currentIndex(), 0);
+        QCOMPARE(w.activityList()->currentText(), QStringLiteral("Natacao"));
         QCOMPARE(w.activityList()->count(), 4);
         QVERIFY(w.board()->yearList()->findText(QString::number(thisYear())) >= 0);
 
@@ -253,6 +260,40 @@ private slots:
         chooseActivity(w, QStringLiteral("Natacao"));
         w.createButton()->click();
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios")).toInt(), 13);
+    }
+
+    void theYearGoesToTheActivityTheWindowNames()
+    {
+        // A search left on the activities list, and the shared activities
+        // table object moved by another window while the prompt is open,
+        // change nothing: the year goes to the activity the window shows.
+        Club c;
+        c.f->ztModalidade->setFilter(QStringLiteral("nome = 'Remo'"));
+        c.f->ztModalidade->setFiltered(true);
+        TfmMain main(c.f.dm());
+        TfmQuadroPag w(&main);
+        QCOMPARE(w.activityList()->count(), 4);
+        chooseActivity(w, QStringLiteral("Natacao"));
+        QCOMPARE(listed(w.grid(), QStringLiteral("socio_nome")), (QStringList{"Ana", "Bruno"}));
+        prompt::Script script;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            auto *p = qobject_cast<TfmMessageQuotas *>(&d);
+            if (!p)
+                return int(QDialog::Rejected);
+            QVERIFY_RETURN(c.f->ztModalidade->locate(QStringLiteral("id"), c.remo), int(QDialog::Rejected));
+            p->yearEdit()->setText(QString::number(thisYear()));
+            p->amountEdit()->setText(QStringLiteral("10"));
+            p->kindList()->setCurrentIndex(DuesAnswer{}.kind);
+            p->splitList()->setCurrentIndex(DuesAnswer{}.split);
+            p->confirm();
+            return p->result();
+        });
+        w.createButton()->click();
+        QCOMPARE(script.texts().join("|"), QString());
+        QCOMPARE(c.dues("Bruno", c.natacao), 12);
+        QCOMPARE(c.dues("Ana", c.natacao), 1);
+        QCOMPARE(c.dues("Bruno", c.remo), 0);
+        prompt::SetDialogRunner({});
     }
 
     void sortUndoneOnClosing()

@@ -141,32 +141,44 @@ void TfmQuadroPag::refillActivities()
     ds::DataSet &activities = *DM()->ztModalidade;
     {
         const QSignalBlocker quiet(cbxModalidades_);
+        const QVariant chosen = cbxModalidades_->currentData();
         cbxModalidades_->clear();
         if (activities.isActive()) {
             if (activities.isEditing())
                 activities.cancel();
-            // The entries carry their activity's id, so two activities of
-            // the same name each stand for their own.
-            for (int row = 0; row < activities.rowCount(); ++row)
-                cbxModalidades_->addItem(activities.value(row, QStringLiteral("nome")).toString(),
-                                         activities.value(row, QStringLiteral("id")));
+            // Every activity of the association, whatever a list window
+            // shows. The entries carry their activity's id, so two
+            // activities of the same name each stand for their own.
+            for (const auto &[id, name] : DM()->ActivityList())
+                cbxModalidades_->addItem(name, id);
         }
+        const int keep = chosen.isValid() ? cbxModalidades_->findData(chosen) : -1;
         if (cbxModalidades_->count() > 0)
-            cbxModalidades_->setCurrentIndex(0);
+            cbxModalidades_->setCurrentIndex(std::max(keep, 0));
     }
     applyActivity();
 }
 
-void TfmQuadroPag::applyActivity()
+qint64 TfmQuadroPag::chosenActivity() const
 {
+    return cbxModalidades_->currentIndex() < 0 ? 0 : cbxModalidades_->currentData().toLongLong();
+}
+
+bool TfmQuadroPag::applyActivity()
+{
+    // The shared activities table object follows other windows too (the
+    // payment boards, the dues list's search): the window puts it back on
+    // its own choice before it acts.
     ds::DataSet &activities = *DM()->ztModalidade;
-    if (cbxModalidades_->currentIndex() < 0 || !activities.isActive())
-        return;
+    if (chosenActivity() <= 0 || !activities.isActive())
+        return false;
     if (activities.isEditing())
         activities.cancel();
-    activities.locate(QStringLiteral("id"), cbxModalidades_->currentData());
+    const bool moved = activities.value(QStringLiteral("id")).toLongLong() == chosenActivity() ||
+                       TDMDB::ShowRow(activities, chosenActivity());
     if (DM()->ztModalidade_Socio->isActive())
         DM()->ztModalidade_Socio->refresh();
+    return moved;
 }
 
 void TfmQuadroPag::searchMember()
@@ -185,7 +197,7 @@ void TfmQuadroPag::createDuesForAll()
     TDMDB &dm = *DM();
     ds::DataSet &enrolments = *dm.ztModalidade_Socio;
     ds::DataSet &activities = *dm.ztModalidade;
-    if (!enrolments.isActive() || enrolments.isEmpty() || !activities.isActive() || activities.isEmpty())
+    if (!applyActivity() || !enrolments.isActive() || enrolments.isEmpty())
         return;
     DuesRequest request;
     {
@@ -197,8 +209,12 @@ void TfmQuadroPag::createDuesForAll()
     }
     if (enrolments.isEditing())
         enrolments.cancel();
+    // The year goes to the activity the window names, even when the
+    // shared activities table object was moved while the prompt was open.
+    if (!applyActivity())
+        return;
+    const qint64 activity = chosenActivity();
     const qint64 assoc = activities.value(QStringLiteral("id_assoc")).toLongLong();
-    const qint64 activity = activities.value(QStringLiteral("id")).toLongLong();
     {
         ControlsSuspended ofDues(*dm.ztQuotasSocios), ofEnrolments(enrolments);
         dm.ShowProgress(QStringLiteral("Inserção de Quotas"), enrolments.rowCount());

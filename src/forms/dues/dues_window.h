@@ -25,11 +25,13 @@ public:
     QPushButton *createButton() const { return btnCriarQuotas_; }
 
 public slots:
-    // Fills the list with the activities of the current association, the
-    // first one selected and applied.
+    // Fills the list with the activities of the current association (the
+    // one chosen before kept, else the first) and applies it.
     void refillActivities();
-    // Moves the activities to the selected one and re-reads its enrolments.
-    void applyActivity();
+    // Puts the shared activities table object (and so the enrolments) on
+    // the activity the window names; false when there is none.
+    bool applyActivity();
+    qint64 chosenActivity() const;
     // "Procurar Sócio": the grid moves to the enrolment of the chosen member.
     void searchMember();
     // "Criar Quotas para todos": asks for the year and its amounts and stores

@@ -145,7 +145,7 @@ void TfmFormularioModalidade::buttonClicked(const QString &name)
         OpenHelpFile(this);
         break;
     case 5:
-        if (StoredRowCount(*activities_) == 0)
+        if (DM()->ActivityCount() == 0)
             WarnActivityFirst();
         discardPending();
         accept();

@@ -248,29 +248,20 @@ void TfmFormularioAssoc::save()
         return;
     if (!checkBeforeSave())
         return;
-    if (!association_->post())
+    // The record and, with its first save, the general activity are one
+    // action. A refused or failed save keeps what was typed.
+    bool stored = false;
+    if (!DM()->RunInTransaction(
+            [&]() {
+                stored = association_->post();
+                if (stored)
+                    DM()->EnsureGeneralActivity();
+            },
+            QStringLiteral("Não foi possível guardar os dados da Associação.")) ||
+        !stored)
         return;
     setNameMarked(false);
-    ensureGeneralActivity();
     NotifyRecordSaved();
-}
-
-void TfmFormularioAssoc::ensureGeneralActivity()
-{
-    // Every association has at least one activity: the general one, made
-    // with its first save (or when it was left without any).
-    ds::DataSet &activities = *DM()->ztModalidade;
-    if (!activities.isActive())
-        return;
-    if (activities.isEditing())
-        activities.cancel();
-    if (!activities.isEmpty())
-        return;
-    activities.append();
-    activities.setValue(QStringLiteral("nome"), QString::fromLatin1(TDMDB::GeneralActivity));
-    activities.setValue(QStringLiteral("nome_responsavel"), QStringLiteral("DESCONHECIDO"));
-    activities.setValue(QStringLiteral("observacoes"), QVariant());
-    activities.post();
 }
 
 void TfmFormularioAssoc::setNameMarked(bool marked)

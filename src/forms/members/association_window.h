@@ -33,7 +33,6 @@ private:
     QWidget *buildOfficersPage();
     void save();
     bool checkBeforeSave();
-    void ensureGeneralActivity();
     void print();
     void close_();
     void chooseLogo();

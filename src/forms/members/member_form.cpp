@@ -155,7 +155,9 @@ void TfmFormularioSocio::saveMember()
 {
     if (!members_ || !members_->isActive())
         return;
-    if (DM()->ztModalidade->isEmpty()) {
+    // Counted in the database: a search left on the activities list hides
+    // nothing here.
+    if (DM()->ActivityCount() == 0) {
         WarnActivityFirst();
         discardMember();
         return;

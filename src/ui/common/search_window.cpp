@@ -168,7 +168,9 @@ void TfmSearch::choose()
     if (table_ && table_->isActive() && q && q->isActive() && !q->isEmpty()) {
         const QVariant id = q->value(QStringLiteral("id"));
         ControlsSuspended suspended(*table_);
-        found = table_->locate(QStringLiteral("id"), id);
+        // The chosen row is shown even when a search left on the table
+        // object hid it.
+        found = TDMDB::ShowRow(*table_, id);
     }
     if (found)
         accept();
