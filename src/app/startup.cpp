@@ -3,6 +3,7 @@
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "data/data_module.h"
+#include "data/joining_fees.h"
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -48,6 +49,9 @@ bool StartUp::run()
             splash_.reject();
             return false;
         }
+        // Joining fees an earlier version stored under December move to
+        // their month before anything reads the dues.
+        MoveJoiningFeesToTheirMonth(dm_._db);
         openTables();
         if (EndRequested()) {
             splash_.reject();

@@ -2,8 +2,9 @@
 
 #include "domain/calendar_names.h"
 
-#include <QLocale>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 QList<DuePlanRow> PlanDuesYear(QDate joined, QDate left, int year, double amount, DueKind kind, DueSplit split)
@@ -36,22 +37,67 @@ QList<DuePlanRow> PlanDuesYear(QDate joined, QDate left, int year, double amount
     return rows;
 }
 
-double ParseTypedAmount(const QString &text, QChar decimalSep)
+std::optional<qint64> ParseAmountCents(const QString &text, QChar decimalSep)
 {
     QString t = text;
     t.remove(QChar(0x20AC));
     t = t.trimmed();
-    t.replace(QLatin1Char('.'), decimalSep);
-    t.replace(QLatin1Char(','), decimalSep);
-    if (t.isEmpty() || t.count(decimalSep) > 1)
-        return 0;
+    if (t.isEmpty())
+        return std::nullopt;
+    auto isMark = [](QChar c) { return c == u'.' || c == u','; };
     for (const QChar c : t)
-        if (c != decimalSep && (c < u'0' || c > u'9'))
-            return 0;
-    if (t == QString(decimalSep))
-        return 0;
-    t.replace(decimalSep, QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    return ok ? value : 0;
+        if (!isMark(c) && (c < u'0' || c > u'9'))
+            return std::nullopt;
+
+    // The decimal mark, when there is one, is the last mark.
+    QString whole = t, fraction;
+    const qsizetype last = std::max(t.lastIndexOf(u'.'), t.lastIndexOf(u','));
+    if (last >= 0) {
+        const QChar mark = t.at(last);
+        const bool bothKinds = t.contains(u'.') && t.contains(u',');
+        const qsizetype after = t.size() - last - 1;
+        const bool decimal = t.count(mark) == 1 && (bothKinds || after != 3 || mark == decimalSep);
+        if (decimal) {
+            fraction = t.mid(last + 1);
+            whole = t.left(last);
+            if (fraction.size() > 2)
+                return std::nullopt;
+        }
+    }
+    // What is left of the decimal mark: digits, or groups of three after a
+    // first group of one to three, all marked alike.
+    QString digits;
+    const qsizetype firstMark = std::max(whole.indexOf(u'.'), whole.indexOf(u','));
+    if (firstMark >= 0) {
+        const QChar group = whole.at(firstMark);
+        const QStringList groups = whole.split(group);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const QString &g = groups.at(i);
+            if (g.contains(u'.') || g.contains(u',') || g.isEmpty() || g.size() > 3 || (i > 0 && g.size() != 3))
+                return std::nullopt;
+            digits += g;
+        }
+    } else {
+        digits = whole;
+    }
+    if (digits.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 12)
+        return std::nullopt;
+    const qint64 euros = digits.isEmpty() ? 0 : digits.toLongLong();
+    const qint64 cents = fraction.isEmpty() ? 0 : QString(fraction).leftJustified(2, u'0').toLongLong();
+    return euros * 100 + cents;
+}
+
+double ParseTypedAmount(const QString &text, QChar decimalSep)
+{
+    const std::optional<qint64> cents = ParseAmountCents(text, decimalSep);
+    return cents ? double(*cents) / 100.0 : 0;
+}
+
+int JoiningFeeMonth(QDate joined, int year)
+{
+    return joined.isValid() && joined.year() == year ? joined.month() : 1;
 }

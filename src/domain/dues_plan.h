@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 enum class DueKind { Annual, Monthly };
 // How a monthly amount is laid on the months: spread over them, or the
 // same on each.
@@ -29,7 +31,21 @@ struct DuePlanRow {
 // they add up to it exactly; with SameEachMonth every month carries it.
 QList<DuePlanRow> PlanDuesYear(QDate joined, QDate left, int year, double amount, DueKind kind, DueSplit split);
 
-// An amount typed by the user: "€" removed, blanks trimmed, "." and ","
-// read as the decimal separator; 0 when what is left is not made of digits
-// and at most one separator.
+// An amount typed by the user, in cents: "€" removed and blanks trimmed;
+// "1250", "1250,00", "1.250,00" and "1,250.00" are one amount. A mark
+// followed by one or two digits at the end is the decimal mark, "." or ","
+// alike ("12.5" is 12,50). A mark that groups thousands is followed by
+// exactly three digits; a single mark so followed groups thousands unless
+// it is `decimalSep` (three decimals are no amount of money). Nothing when
+// the text is blank or holds anything else (letters, a sign, blanks
+// inside, misplaced marks, more than twelve integer digits).
+std::optional<qint64> ParseAmountCents(const QString &text, QChar decimalSep);
+
+// ParseAmountCents in euros; 0 when the text is not understood.
 double ParseTypedAmount(const QString &text, QChar decimalSep);
+
+// The month a joining fee of `year` is owed from, and stored under
+// (mes_num): the month of joining when the enrolment began that year,
+// January otherwise - the first month a monthly due of that year would
+// have.
+int JoiningFeeMonth(QDate joined, int year);

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "data/data_module.h"
+#include "data/joining_fees.h"
 #include "data/progress_window.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/busy_cursor.h"
@@ -308,6 +309,9 @@ void rereadOpenTables(bool restored)
     if (!dm)
         return;
     try {
+        // A backup of an earlier version may hold joining fees under December.
+        if (restored)
+            MoveJoiningFeesToTheirMonth(dm->_db);
         dm->RefreshAllTables();
         if (dm->zQuerySocios->isActive())
             dm->zQuerySocios->refresh();

@@ -38,8 +38,10 @@ QHash<qint64, MemberCells> ReadDues(PaymentBoardKind kind, const QVariant &activ
             // leaving it out keeps the totals the sums of the cells shown.
             if (month < 1 || month > 12)
                 continue;
-            c.owed[month - 1] = owed;
-            c.paid[month - 1] = paid;
+            // A joining fee shares the cells of its month with that
+            // month's due: the cells add up, as the totals do.
+            c.owed[month - 1] += owed;
+            c.paid[month - 1] += paid;
             c.totalOwed += owed;
             c.totalPaid += paid;
         }

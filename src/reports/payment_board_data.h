@@ -14,9 +14,9 @@ enum class PaymentBoardKind {
 
 // Empties RxQuadroContas (opening it when closed) and appends one row per
 // row of enrolments, in their order: the member's name, the cells of the
-// board's kind and the year. The dues are read with one query; of two rows
-// of the same month the later stored one shows, and rows numbered outside
-// 1 to 12 are left out. The enrolments are re-read first (unless one is
+// board's kind and the year. The dues are read with one query; rows of the
+// same month (a due and the joining fee owed from that month) add up in
+// its cells, and rows numbered outside 1 to 12 are left out. The enrolments are re-read first (unless one is
 // being edited) and left on their first row. Returns the number of rows;
 // throws ds::DbError when the server refuses.
 int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year);

@@ -3,6 +3,7 @@
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "data/data_module.h"
+#include "data/joining_fees.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "support/test_installation.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +65,63 @@ private slots:
         QVERIFY(dm.FirstActivation);
         QCOMPARE(splash.progressBar()->value(), splash.progressBar()->maximum());
         QCOMPARE(splash.status(), "A ligar base de dados...");
+    }
+
+    // A database kept by an earlier version holds joining fees under
+    // December; the start moves each to the month it is owed from (that of
+    // joining in the fee's year, January otherwise) and leaves other rows
+    // and fees already in place alone. A second start changes nothing.
+    void joiningFeesStoredUnderDecemberMoveAtTheStart()
+    {
+        ds::Connection &db = TestInstallation::instance().db();
+        db.exec("INSERT INTO associacao (nome) VALUES ('Clube')");
+        db.exec("INSERT INTO modalidade (id_assoc, nome) VALUES (1, 'Natacao')");
+        const QList<QPair<QString, QDate>> members{{"Ana", QDate(2024, 3, 10)},
+                                                   {"Bruno", QDate(2024, 12, 5)},
+                                                   {"Carla", QDate(2021, 7, 1)},
+                                                   {"Duarte", QDate(2024, 4, 2)},
+                                                   {"Elsa", QDate()}};
+        for (const auto &[name, joined] : members) {
+            db.exec("INSERT INTO socio (nome, divida, enabled) VALUES (?, 0, 0)", {name});
+            db.exec("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, divida,"
+                    " total_pago) SELECT 1, 1, id, ?, 0, 0, 0 FROM socio WHERE nome=?",
+                    {joined.isValid() ? QVariant(joined) : QVariant(QMetaType(QMetaType::QDate)), name});
+        }
+        auto due = [&](const QString &name, const QString &mes, int mesNum) {
+            db.exec("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, id_pagamento_tipo,"
+                    " id_pagamento_opcao, ano, mes, mes_num, montante, total_pago, total_divida, desconto, total_total,"
+                    " data_pagamento, enabled) SELECT 1, 1, id, 0, 0, 2024, ?, ?, 25, 0, 25, 0, 25, NULL, 0 FROM socio"
+                    " WHERE nome=?",
+                    {mes, mesNum, name});
+        };
+        due("Ana", "JOIA", 12);
+        due("Ana", "Dezembro", 12);
+        due("Bruno", "JOIA", 12);
+        due("Carla", "JOIA", 12);
+        due("Duarte", "JOIA", 4); // stored by this version
+        due("Elsa", "JOIA", 12);
+        // Read through the started program's own connection.
+        auto months = [](ds::Connection &db) {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT s.nome, q.mes, q.mes_num FROM quotas_socios q JOIN socio s ON s.id=q.id_socio"
+                                  " ORDER BY s.nome, q.mes");
+            while (q.next())
+                out << q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString();
+            return out;
+        };
+        const QStringList moved{"Ana Dezembro 12", "Ana JOIA 3", "Bruno JOIA 12", "Carla JOIA 1", "Duarte JOIA 4",
+                                "Elsa JOIA 1"};
+        {
+            TDMDB dm;
+            TfmSplash splash;
+            QVERIFY(StartUp(dm, splash).run());
+            QCOMPARE(months(dm._db), moved);
+            QCOMPARE(MoveJoiningFeesToTheirMonth(dm._db), 0);
+        }
+        TDMDB dm;
+        TfmSplash splash;
+        QVERIFY(StartUp(dm, splash).run());
+        QCOMPARE(months(dm._db), moved);
     }
 
     void changedPasswordAsksForTheLogin()

@@ -104,33 +104,76 @@ private slots:
         }
     }
 
+    // Amounts as typed, in cents; -1 where the text must be refused. The
+    // same text under either decimal separator of the system unless the
+    // row names one.
     void typedAmount_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
-        QTest::addColumn<double>("expected");
+        QTest::addColumn<qint64>("cents");
         for (const char *sep : {",", "."}) {
             const QString s = sep;
-            QTest::newRow(qPrintable("12.5 " + s)) << "12.5" << s << 12.5;
-            QTest::newRow(qPrintable("12,5 " + s)) << "12,5" << s << 12.5;
-            QTest::newRow(qPrintable("12,50 € " + s)) << "12,50 €" << s << 12.5;
-            QTest::newRow(qPrintable("€ and blanks " + s)) << "  €7.25  " << s << 7.25;
-            QTest::newRow(qPrintable("whole " + s)) << "30" << s << 30.0;
-            QTest::newRow(qPrintable("letters " + s)) << "abc" << s << 0.0;
-            QTest::newRow(qPrintable("two separators " + s)) << "1.234,5" << s << 0.0;
-            QTest::newRow(qPrintable("negative " + s)) << "-5" << s << 0.0;
-            QTest::newRow(qPrintable("empty " + s)) << "" << s << 0.0;
-            QTest::newRow(qPrintable("separator only " + s)) << "," << s << 0.0;
-            QTest::newRow(qPrintable("blank inside " + s)) << "1 0" << s << 0.0;
+            auto row = [&](const char *name, const QString &text, qint64 cents) {
+                QTest::newRow(qPrintable(QString::fromUtf8(name) + " " + s)) << text << s << cents;
+            };
+            row("whole", "1250", 125000);
+            row("comma decimals", "1250,00", 125000);
+            row("thousands dot, comma decimals", "1.250,00", 125000);
+            row("point decimals", "1250.00", 125000);
+            row("thousands comma, point decimals", "1,250.00", 125000);
+            row("millions", "1.234.567,89", 123456789);
+            row("12.5", "12.5", 1250);
+            row("12,5", "12,5", 1250);
+            row("12,50 €", "12,50 €", 1250);
+            row("€ and blanks", "  €7.25  ", 725);
+            row("no whole part", ",5", 50);
+            row("mark at the end", "12,", 1200);
+            row("leading zeros", "0012,30", 1230);
+            row("zero (read, refused by the callers)", "0,00", 0);
+            row("empty", "", -1);
+            row("blank", "   ", -1);
+            row("only the euro sign", "€", -1);
+            row("letters", "abc", -1);
+            row("letters after digits", "12a", -1);
+            row("negative", "-5", -1);
+            row("plus sign", "+5", -1);
+            row("blank inside", "1 0", -1);
+            row("separator only", ",", -1);
+            row("three decimals after two marks", "1.250,005", -1);
+            row("group of two", "1.25.000", -1);
+            row("group of four", "1.2500,00", -1);
+            row("empty group", "1..250", -1);
+            row("mixed groups", "1.250,000.00", -1);
+            row("decimal mark twice", "1,25,5", -1);
+            row("thirteen integer digits", "1234567890123", -1);
         }
+        // A single mark followed by three digits groups thousands, unless it
+        // is the system's decimal separator: three decimals are no amount.
+        QTest::newRow("1.250 under ,") << "1.250" << "," << qint64(125000);
+        QTest::newRow("1,250 under ,") << "1,250" << "," << qint64(-1);
+        QTest::newRow("1,250 under .") << "1,250" << "." << qint64(125000);
+        QTest::newRow("1.250 under .") << "1.250" << "." << qint64(-1);
     }
 
     void typedAmount()
     {
         QFETCH(QString, text);
         QFETCH(QString, separator);
-        QFETCH(double, expected);
-        QCOMPARE(ParseTypedAmount(text, separator.at(0)), expected);
+        QFETCH(qint64, cents);
+        const std::optional<qint64> read = ParseAmountCents(text, separator.at(0));
+        QCOMPARE(read.value_or(-1), cents);
+        QCOMPARE(ParseTypedAmount(text, separator.at(0)), cents < 0 ? 0.0 : double(cents) / 100);
+    }
+
+    // A joining fee is owed from the month of joining in its year, from
+    // January when the enrolment began earlier (or has no date).
+    void joiningFeeMonth()
+    {
+        QCOMPARE(JoiningFeeMonth(QDate(2026, 3, 15), 2026), 3);
+        QCOMPARE(JoiningFeeMonth(QDate(2026, 12, 1), 2026), 12);
+        QCOMPARE(JoiningFeeMonth(QDate(2025, 6, 1), 2026), 1);
+        QCOMPARE(JoiningFeeMonth(QDate(), 2026), 1);
     }
 };
 

@@ -138,6 +138,13 @@ struct Club {
     {
         return f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(member)).toDouble();
     }
+    // Ana's enrolment began on `date`.
+    void joined(QDate date)
+    {
+        f->_db.exec(QStringLiteral("UPDATE modalidade_socio SET data_adesao=? WHERE id_socio=?"), {date, ana});
+        f->ztModalidade_Socio->refresh();
+        f.selectEnrolment(activity, ana);
+    }
     int count(const QString &where)
     {
         return f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE ") + where).toInt();
@@ -217,6 +224,9 @@ private slots:
                                   << 0;
         QTest::newRow("two separators") << 0.0 << QStringList{QStringLiteral("1,2.3"), QString()}
                                         << QStringList{NotValid} << 0.0 << 0;
+        // Read as 1250 (a thousands mark), so too high rather than not valid.
+        QTest::newRow("thousands mark") << 0.0 << QStringList{QStringLiteral("1.250,00"), QString()}
+                                        << QStringList{tooHigh(euros("10,00"))} << 0.0 << 0;
         // A 10 % discount: 9,00 is what is owed; more is refused, 9 settles.
         QTest::newRow("discount, above what is owed")
             << 10.0 << QStringList{QStringLiteral("10"), QStringLiteral("9")} << QStringList{tooHigh(euros("9,00"))}
@@ -490,6 +500,7 @@ private slots:
     void joiningFeeTwice()
     {
         Club c;
+        c.joined(QDate(c.year, 5, 2));
         c.f.addDue(c.year - 1, 1, 10);
         Board b;
         Prompts p;
@@ -505,7 +516,7 @@ private slots:
                             "total_pago, '|', desconto, '|', enabled, '|', id_pagamento_tipo, '|', id_pagamento_opcao, "
                             "'|', data_pagamento IS NULL) FROM quotas_socios WHERE mes='JOIA'")
                      .toString(),
-                 QString::number(c.year) + QStringLiteral("|12|25.5|25.5|25.5|0|0|0|0|0|1"));
+                 QString::number(c.year) + QStringLiteral("|5|25.5|25.5|25.5|0|0|0|0|0|1"));
         // The board shows the fee's year, with the fee as its last row.
         QCOMPARE(b.w.yearList()->currentText(), QString::number(c.year));
         ds::DataSet *d = b.grid()->dataSet();
@@ -548,11 +559,65 @@ private slots:
         b.button("btnInserirJoia")->click();
         QCOMPARE(script.texts(), QStringList{QStringLiteral("O ano introduzido não é válido!")});
         QCOMPARE(c.count(QStringLiteral("1")), 0);
-        // An amount that is no number is 0.
+        // An amount that is blank, no number or zero is refused and asked
+        // again; "1.250,00" is 1250.
+        script.clear();
+        p.classes.clear();
+        p.value(QStringLiteral(" "));
         p.value(QStringLiteral("abc"));
+        p.value(QStringLiteral("0"));
+        p.value(QStringLiteral("1.250,00"));
         p.value(QString::number(c.year));
         b.button("btnInserirJoia")->click();
-        QCOMPARE(c.count(QStringLiteral("mes='JOIA' AND montante=0")), 1);
+        QCOMPARE(script.texts().size(), 3);
+        QCOMPARE(script.texts().at(0), QStringLiteral("Impossivel guardar!\r\nO campo: \"Valor\" encontra-se vazio!"));
+        QVERIFY(script.texts().at(1).startsWith(QStringLiteral("O valor \"abc\" não é um montante válido!")));
+        QVERIFY(script.texts().at(2).startsWith(QStringLiteral("O montante tem de ser maior que zero!")));
+        QCOMPARE(p.classes.size(), 5);
+        QCOMPARE(c.count(QStringLiteral("mes='JOIA'")), 1);
+        QCOMPARE(c.count(QStringLiteral("mes='JOIA' AND montante=1250 AND total_divida=1250")), 1);
+        // Refused and then cancelled: nothing more.
+        script.clear();
+        c.f->_db.exec(QStringLiteral("DELETE FROM quotas_socios"));
+        p.value(QStringLiteral("doze"));
+        p.cancel();
+        b.button("btnInserirJoia")->click();
+        QCOMPARE(script.texts().size(), 1);
+        QCOMPARE(c.count(QStringLiteral("1")), 0);
+    }
+
+    // A joining fee is owed from the month of joining: stored under that
+    // month when the enrolment joined in the fee's year, under January when
+    // it joined before, so the debts count it from then, not from December.
+    void joiningFeeOwedFromTheMonthOfJoining_data()
+    {
+        QTest::addColumn<QDate>("joined");
+        QTest::addColumn<int>("feeYear");
+        QTest::addColumn<int>("month");
+        const int y = QDate::currentDate().year();
+        QTest::newRow("joined in March of the fee's year") << QDate(y - 1, 3, 10) << y - 1 << 3;
+        QTest::newRow("joined in December") << QDate(y - 1, 12, 5) << y - 1 << 12;
+        QTest::newRow("joined years before the fee") << QDate(y - 4, 7, 1) << y - 1 << 1;
+        QTest::newRow("this year, joined in January") << QDate(y, 1, 1) << y << 1;
+    }
+    void joiningFeeOwedFromTheMonthOfJoining()
+    {
+        QFETCH(QDate, joined);
+        QFETCH(int, feeYear);
+        QFETCH(int, month);
+        Club c;
+        c.joined(joined);
+        Board b;
+        Prompts p;
+        prompt::Script script;
+        p.value(QStringLiteral("30"));
+        p.value(QString::number(feeYear));
+        b.button("btnInserirJoia")->click();
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(c.f.scalar("SELECT mes_num FROM quotas_socios WHERE mes='JOIA'").toInt(), month);
+        // Every case has fallen due by now: an earlier year, or January.
+        QCOMPARE(c.enrolmentDebt(c.ana), 30.0);
+        QCOMPARE(c.memberDebt(c.ana), 30.0);
     }
 
     void deletingAYear_data()
@@ -624,6 +689,18 @@ private slots:
         p.cancel();
         b.button("btnInserirMeses")->click();
         QCOMPARE(c.count(QStringLiteral("1")), 13);
+
+        // A year that holds only the enrolment's joining fee gets its dues.
+        const QString later = QString::number(c.year + 2);
+        c.f->_db.exec(QStringLiteral("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, ano, mes, mes_num,"
+                                     " montante, total_pago, total_divida, desconto, total_total, enabled)"
+                                     " SELECT id_assoc, id_modalidade, id_socio, ") +
+                      later + QStringLiteral(", 'JOIA', 1, 25, 0, 25, 0, 25, 0 FROM modalidade_socio WHERE id_socio=") +
+                      QString::number(c.ana));
+        p.dues(later, QStringLiteral("15"), 1, 1);
+        b.button("btnInserirMeses")->click();
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(c.count(QStringLiteral("mes<>'JOIA' AND ano=") + later), 12);
     }
 
     // Every year with dues of any enrolment, newest first; the board is

@@ -43,10 +43,11 @@ int thisYear() { return QDate::currentDate().year(); }
 //   Ana   joined on 15 March of the year, no leave          -> March..December
 //   Bruno joined years ago, left in June of the year         -> January..June
 //   Carla left two years before the year                     -> nothing
-//   Duarte has an annual due of the year before              -> skipped
+//   Duarte has an annual due of the year before              -> the whole year
 //   Elsa  already has a due of the year (partly paid)        -> skipped
 //   Filipe joins the year after                              -> nothing
 //   Gil   joined years ago, still enrolled                   -> the whole year
+//   Hugo  has only the joining fee of the year               -> the whole year
 struct Club {
     ModuleFixture f;
     qint64 assoc = 0;
@@ -68,6 +69,9 @@ struct Club {
         f.addDue(y, 2, 10, 4);
         enrol("Filipe", QDate(y + 1, 2, 1), {});
         enrol("Gil", QDate(y - 2, 7, 1), {});
+        enrol("Hugo", QDate(y - 4, 5, 1), {});
+        f.selectEnrolment(activity, member("Hugo"));
+        appendDue(y, QStringLiteral("JOIA"), 1, 25);
         f->ztModalidade_Socio->refresh();
     }
 
@@ -117,8 +121,8 @@ struct Club {
             ds::DataSet &dues = *f->ztQuotasSocios;
             bool skip = false;
             for (int d = 0; d < dues.rowCount(); ++d)
-                skip = skip || dues.value(d, QStringLiteral("ano")).toInt() == r.year ||
-                       dues.value(d, QStringLiteral("mes")).toString() == QLatin1String("Anual");
+                skip = skip || (dues.value(d, QStringLiteral("ano")).toInt() == r.year &&
+                                dues.value(d, QStringLiteral("mes")).toString() != QLatin1String("JOIA"));
             if (skip)
                 continue;
             for (const DuePlanRow &p :
@@ -161,7 +165,7 @@ struct Club {
     {
         QStringList out;
         QSqlQuery q = f->_db.exec(QStringLiteral("SELECT mes_num, montante, mes FROM quotas_socios WHERE id_socio=%1"
-                                                 " AND ano=%2 ORDER BY mes_num")
+                                                 " AND ano=%2 ORDER BY mes_num, mes<>'JOIA'")
                                       .arg(member(name))
                                       .arg(year));
         while (q.next())
@@ -265,17 +269,34 @@ private slots:
             p.grab().save(qEnvironmentVariable("TESSELMAR_PICTURES") + QStringLiteral("/dues_prompt.png"));
     }
 
+    // What the amount field takes: "1250", "1250,00" and "1.250,00" are one
+    // amount; a blank, letters, a sign or zero are refused with a message
+    // saying what to type, and the prompt stays open.
     void promptAmounts_data()
     {
         QTest::addColumn<QString>("sep");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("warning"); // empty: accepted
         for (const char *sep : {",", "."}) {
             const QString s = QString::fromLatin1(sep);
-            QTest::addRow("12.5 (sep %s)", sep) << s << "12.5" << 12.5;
-            QTest::addRow("12,5 (sep %s)", sep) << s << "12,5" << 12.5;
-            QTest::addRow("12,50 euro (sep %s)", sep) << s << QStringLiteral("12,50 €") << 12.5;
-            QTest::addRow("not a number (sep %s)", sep) << s << "doze" << 0.0;
+            const QString g = s == "," ? "." : ",";
+            const QString example = "Escreva o montante em euros, sem sinal, por exemplo 1250" + s + "00 ou 1" + g +
+                                    "250" + s + "00.";
+            auto notAmount = [&](const QString &typed) {
+                return "O valor \"" + typed + "\" não é um montante válido!\r\n" + example;
+            };
+            QTest::addRow("12.5 (sep %s)", sep) << s << "12.5" << qint64(1250) << QString();
+            QTest::addRow("12,5 (sep %s)", sep) << s << "12,5" << qint64(1250) << QString();
+            QTest::addRow("12,50 euro (sep %s)", sep) << s << QStringLiteral("12,50 €") << qint64(1250) << QString();
+            QTest::addRow("1250 (sep %s)", sep) << s << "1250" << qint64(125000) << QString();
+            QTest::addRow("1250,00 (sep %s)", sep) << s << "1250,00" << qint64(125000) << QString();
+            QTest::addRow("1.250,00 (sep %s)", sep) << s << "1.250,00" << qint64(125000) << QString();
+            QTest::addRow("blank (sep %s)", sep) << s << "  " << qint64(0) << emptyField(QStringLiteral("Valor"));
+            QTest::addRow("not a number (sep %s)", sep) << s << "doze" << qint64(0) << notAmount("doze");
+            QTest::addRow("negative (sep %s)", sep) << s << "-5" << qint64(0) << notAmount("-5");
+            QTest::addRow("zero (sep %s)", sep) << s << "0" + s + "00" << qint64(0)
+                                                << "O montante tem de ser maior que zero!\r\n" + example;
         }
     }
 
@@ -283,7 +304,8 @@ private slots:
     {
         QFETCH(QString, sep);
         QFETCH(QString, typed);
-        QFETCH(double, amount);
+        QFETCH(qint64, cents);
+        QFETCH(QString, warning);
         DecimalSeparator decimal(sep.at(0));
         prompt::Script script;
         TfmMessageQuotas p;
@@ -291,9 +313,15 @@ private slots:
         QCOMPARE(p.amountEdit()->text(), QStringLiteral("0") + sep + QStringLiteral("00"));
         fill(p, QStringLiteral("2025"), typed, 1, 0);
         p.confirm();
-        QVERIFY(script.texts().isEmpty());
-        QCOMPARE(p.request().amount, amount);
-        QCOMPARE(p.request().split, DueSplit::Divide);
+        if (warning.isEmpty()) {
+            QVERIFY(script.texts().isEmpty());
+            QCOMPARE(p.result(), int(QDialog::Accepted));
+            QCOMPARE(qRound64(p.request().amount * 100), cents);
+            QCOMPARE(p.request().split, DueSplit::Divide);
+        } else {
+            QCOMPARE(script.texts(), QStringList{warning});
+            QVERIFY(p.result() != int(QDialog::Accepted));
+        }
     }
 
     // ---- the bulk creation
@@ -329,11 +357,13 @@ private slots:
                                                   [&](int done, int total) { steps << qMakePair(done, total); });
         QVERIFY(script.texts().isEmpty());
         QCOMPARE(c.stored(), oneByOne);
-        QCOMPARE(created, c.count(QStringLiteral(" WHERE ano=%1 AND id_socio<>%2").arg(r.year).arg(c.member("Elsa"))));
+        QCOMPARE(created, c.count(QStringLiteral(" WHERE ano=%1 AND mes<>'JOIA' AND id_socio<>%2")
+                                      .arg(r.year)
+                                      .arg(c.member("Elsa"))));
         QVERIFY(created > 0);
         // The progress ends at the number of enrolments, never going back.
         QVERIFY(!steps.isEmpty());
-        QCOMPARE(steps.last(), qMakePair(7, 7));
+        QCOMPARE(steps.last(), qMakePair(8, 8));
         for (int i = 1; i < steps.size(); ++i)
             QVERIFY(steps[i].first >= steps[i - 1].first);
         // The table objects show the stored debts.
@@ -348,13 +378,16 @@ private slots:
         const int y = thisYear();
         QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity,
                                        {y, 12.5, DueKind::Monthly, DueSplit::SameEachMonth}),
-                 10 + 6 + 12);
+                 10 + 6 + 12 + 12 + 12);
         QCOMPARE(c.months("Ana", y), monthRange(3, 12, QStringLiteral("12.5")));
         QCOMPARE(c.months("Bruno", y), monthRange(1, 6, QStringLiteral("12.5")));
         QCOMPARE(c.months("Gil", y), monthRange(1, 12, QStringLiteral("12.5")));
         QVERIFY(c.months("Carla", y).isEmpty()); // left before the year
         QVERIFY(c.months("Filipe", y).isEmpty()); // joins after it
-        QVERIFY(c.months("Duarte", y).isEmpty()); // has an annual due
+        // An annual due of another year, or the joining fee of this one,
+        // does not make the year.
+        QCOMPARE(c.months("Duarte", y), monthRange(1, 12, QStringLiteral("12.5")));
+        QCOMPARE(c.months("Hugo", y), QStringList{QStringLiteral("1:25")} + monthRange(1, 12, QStringLiteral("12.5")));
         QCOMPARE(c.months("Elsa", y), QStringList{QStringLiteral("2:10")}); // had the year
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT mes FROM quotas_socios WHERE id_socio=%1 AND mes_num=3 AND ano=%2")
                                 .arg(c.member("Ana"))
@@ -377,10 +410,10 @@ private slots:
                  0);
         QCOMPARE(c.count(), before);
 
-        // The year before, annual: Bruno, Elsa and Gil were enrolled then;
-        // Duarte's annual due of that year keeps him out.
+        // The year before, annual: Bruno, Elsa, Gil and Hugo were enrolled
+        // then; Duarte's annual due of that year keeps him out.
         QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y - 1, 5, DueKind::Annual, DueSplit::Divide}),
-                 3);
+                 4);
         QCOMPARE(c.months("Bruno", y - 1), QStringList{QStringLiteral("1:5")});
         QVERIFY(c.months("Duarte", y - 1) == QStringList{QStringLiteral("1:120")});
     }
@@ -438,7 +471,7 @@ private slots:
 
         // Without the trigger the whole year goes in.
         QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 10, DueKind::Monthly, DueSplit::SameEachMonth}),
-                 300 * 12 + 10 + 6 + 12);
+                 300 * 12 + 10 + 6 + 12 + 12 + 12);
     }
 };
 

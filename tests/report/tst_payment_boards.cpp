@@ -137,11 +137,11 @@ private slots:
         QCOMPARE(ana["Total_pago"], "4,00 €");
         QCOMPARE(ana["ano"], "2025");
 
-        // The December due and the joining fee share December's cells: one
-        // shows there (the later stored), both count in the totals.
+        // The December due (paid) and a joining fee stored under December
+        // share December's cells, which add them up as the totals do.
         const auto &bruno = rows["Bruno"];
         QCOMPARE(bruno["DEZ_divida"], "25,00 €");
-        QCOMPARE(bruno["DEZ_pago"], "0,00 €");
+        QCOMPARE(bruno["DEZ_pago"], "10,00 €");
         QCOMPARE(bruno["Total_divida"], "25,00 €");
         QCOMPARE(bruno["Total_pago"], "10,00 €");
 

@@ -80,8 +80,9 @@ void TfmQuadroPagDetails::createYear()
     const QDate left = e.value(QStringLiteral("data_saida")).toDate();
     withAllYears(
         [&]() {
-            // A year the enrolment has already is left as it is.
-            if (hasRow(dues(), QStringLiteral("ano"), QString::number(request.year)))
+            // A year the enrolment has already is left as it is; a joining
+            // fee of that year alone does not make it one.
+            if (HasDuesOfYear(*DM(), key, request.year))
                 return;
             DM()->RunInTransaction([&]() { CriarQuotasAno(*DM(), key, joined, left, request); },
                                    QStringLiteral("Não foi possível criar as quotas do ano ") +
@@ -130,9 +131,14 @@ void TfmQuadroPagDetails::createJoiningFee()
     }
     TfmMessageValor amountPrompt(this);
     amountPrompt.setValue(QStringLiteral("0") + DecimalSep + QStringLiteral("00"));
-    if (RunModal(amountPrompt) != QDialog::Accepted)
-        return;
-    const double amount = ParseTypedAmount(amountPrompt.value(), DecimalSep);
+    // Asked again until it is an amount above zero: a fee of 0 € could
+    // never be settled.
+    std::optional<qint64> amount;
+    while (!amount) {
+        if (RunModal(amountPrompt) != QDialog::Accepted)
+            return;
+        amount = AcceptDuesAmount(amountPrompt.value(), QStringLiteral("Valor"));
+    }
 
     TfmMessageValor yearPrompt(this);
     yearPrompt.setValue(QString::number(QDate::currentDate().year()));
@@ -148,19 +154,10 @@ void TfmQuadroPagDetails::createJoiningFee()
     }
     withAllYears(
         [&]() {
-            // One joining fee per enrolment, whatever its year.
-            if (hasRow(dues(), QStringLiteral("mes"), JoiningFee))
-                return;
-            DM()->RunInTransaction(
-                [&]() {
-                    DM()->_db.exec(
-                        QStringLiteral("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, "
-                                       "id_pagamento_tipo, id_pagamento_opcao, ano, mes, mes_num, montante, "
-                                       "total_pago, total_divida, desconto, total_total, data_pagamento, enabled) "
-                                       "VALUES (?, ?, ?, 0, 0, ?, ?, 12, ?, 0, ?, 0, ?, NULL, 0)"),
-                        {key.assoc, key.activity, key.member, year, JoiningFee, amount, amount, amount});
-                },
-                QStringLiteral("Não foi possível criar a joia."), {&dues()});
+            // One joining fee per enrolment, whatever its year (CriarJoia
+            // stores none when there is one).
+            DM()->RunInTransaction([&]() { CriarJoia(*DM(), key, year, *amount); },
+                                   QStringLiteral("Não foi possível criar a joia."), {&dues()});
         },
         [&]() { return year; });
 }

@@ -20,31 +20,6 @@ qint64 cents(double amount) { return qRound64(amount * 100); }
 
 QString euros(double amount) { return FormatFloat(QStringLiteral("0.00 €"), amount, DecimalSep); }
 
-// The typed amount as the prompt cleans it: no "€", "." and "," read as
-// the decimal separator, no surrounding blanks.
-QString cleanAmount(QString text)
-{
-    text.remove(QStringLiteral("€"));
-    text.replace(QLatin1Char('.'), DecimalSep);
-    text.replace(QLatin1Char(','), DecimalSep);
-    return text.trimmed();
-}
-
-// Digits with at most one decimal separator.
-bool isPlainAmount(const QString &text)
-{
-    int digits = 0, separators = 0;
-    for (QChar c : text) {
-        if (c.isDigit())
-            ++digits;
-        else if (c == DecimalSep)
-            ++separators;
-        else
-            return false;
-    }
-    return digits > 0 && separators <= 1;
-}
-
 // Lets the user pick one name of `choices` (ids and names in table order)
 // and writes the id of the first row of that name into `field` of the
 // current due. False when the choice was cancelled.
@@ -101,14 +76,15 @@ void TfmQuadroPagDetails::payRow()
             d.cancel();
             return;
         }
-        const QString text = cleanAmount(prompt.value());
-        prompt.setValue(text);
-        if (!isPlainAmount(text)) {
+        // Read as every typed amount is ("1.250,00" included); what is not
+        // understood is refused, never taken as 0.
+        const std::optional<qint64> typed = ParseAmountCents(prompt.value(), DecimalSep);
+        if (!typed) {
             ShowMessageDialog(QStringLiteral("O valor introduzido não é válido!"), MsgKind::Warning, mbOK);
             prompt.setValue(proposal);
             continue;
         }
-        value = ParseTypedAmount(text, DecimalSep);
+        value = double(*typed) / 100;
         if (cents(value) > cents(owed)) {
             ShowMessageDialog(QStringLiteral("O valor introduzido, é mais alto que o requerido!\r\nValor a pagar: ") +
                                   proposal,

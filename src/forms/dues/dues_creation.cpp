@@ -1,6 +1,7 @@
 #include "forms/dues/dues_creation.h"
 
 #include "data/data_module.h"
+#include "data/joining_fees.h"
 
 #include <QHash>
 #include <QSet>
@@ -55,6 +56,31 @@ int CriarQuotasAno(TDMDB &dm, const EnrolmentKey &enrolment, QDate joined, QDate
     return int(plan.size());
 }
 
+bool HasDuesOfYear(TDMDB &dm, const EnrolmentKey &enrolment, int year)
+{
+    return dm._db
+        .exec(QStringLiteral("SELECT 1 FROM quotas_socios WHERE id_assoc=? AND id_modalidade=? AND id_socio=? AND"
+                             " ano=? AND mes<>'JOIA' LIMIT 1"),
+              {enrolment.assoc, enrolment.activity, enrolment.member, year})
+        .next();
+}
+
+bool CriarJoia(TDMDB &dm, const EnrolmentKey &enrolment, int year, qint64 amountCents)
+{
+    // One joining fee per enrolment, whatever its year.
+    if (dm._db
+            .exec(QStringLiteral("SELECT 1 FROM quotas_socios WHERE id_assoc=? AND id_modalidade=? AND id_socio=? AND"
+                                 " mes='JOIA' LIMIT 1"),
+                  {enrolment.assoc, enrolment.activity, enrolment.member})
+            .next())
+        return false;
+    const int month = JoiningFeeMonthOf(dm._db, enrolment.assoc, enrolment.activity, enrolment.member, year);
+    const double amount = double(amountCents) / 100.0;
+    dm._db.exec(InsertHead + QStringLiteral("(?, ?, ?, 0, 0, ?, 'JOIA', ?, ?, 0, ?, 0, ?, NULL, 0)"),
+                {enrolment.assoc, enrolment.activity, enrolment.member, year, month, amount, amount, amount});
+    return true;
+}
+
 namespace {
 
 // The enrolments that share one plan (the same months and amounts).
@@ -86,13 +112,14 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
     const bool done = dm.RunInTransaction(
         [&]() {
             try {
-                // The enrolments that already have the year, or an annual
-                // due of any year, are left as they are.
+                // The enrolments that already have dues of the year are left
+                // as they are; a joining fee of the year, or dues of other
+                // years, annual or not, do not count.
                 QSet<qint64> skipped;
                 {
                     QSqlQuery q = dm._db.exec(QStringLiteral("SELECT DISTINCT id_socio FROM quotas_socios") +
-                                              ofActivity + QStringLiteral(" AND (ano=") +
-                                              QString::number(request.year) + QStringLiteral(" OR mes='Anual')"));
+                                              ofActivity + QStringLiteral(" AND ano=") +
+                                              QString::number(request.year) + QStringLiteral(" AND mes<>'JOIA'"));
                     while (q.next())
                         skipped.insert(q.value(0).toLongLong());
                 }

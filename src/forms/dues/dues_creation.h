@@ -33,11 +33,22 @@ struct EnrolmentKey {
 // Throws ds::DbError. The table objects are not re-read.
 int CriarQuotasAno(TDMDB &dm, const EnrolmentKey &enrolment, QDate joined, QDate left, const DuesRequest &request);
 
+// Whether the enrolment has dues of `year` (a joining fee of that year is
+// no due of the year: it does not keep the year's dues from being made).
+bool HasDuesOfYear(TDMDB &dm, const EnrolmentKey &enrolment, int year);
+
+// The row of a joining fee ("JOIA") of `year`, a new unpaid row like the
+// dues: stored under the month it is owed from (JoiningFeeMonthOf), so the
+// debts count it from the month of joining. Nothing is stored when the
+// enrolment has a joining fee already, whatever its year; returns whether
+// one was stored. Throws ds::DbError. The table objects are not re-read.
+bool CriarJoia(TDMDB &dm, const EnrolmentKey &enrolment, int year, qint64 amountCents);
+
 // Told after each step of a bulk creation: enrolments looked at so far.
 using DuesProgress = std::function<void(int done, int total)>;
 
-// Every enrolment of the activity that has no row of the year and no
-// "Anual" row of any year receives the year's rows, in one transaction with
+// Every enrolment of the activity that has no dues of the year (a joining
+// fee is none) receives the year's rows, in one transaction with
 // multi-row inserts; then the debts of the activity's enrolments and
 // members are recomputed once. Returns the number
 // of rows stored, or -1 when it failed (nothing stored, the user told).

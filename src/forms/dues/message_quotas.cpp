@@ -47,6 +47,33 @@ bool isYear(const QString &text)
 
 } // namespace
 
+std::optional<qint64> AcceptDuesAmount(const QString &text, const QString &caption)
+{
+    QString bare = text;
+    bare.remove(QChar(0x20AC));
+    if (bare.trimmed().isEmpty()) {
+        WarnFieldEmpty(caption);
+        return std::nullopt;
+    }
+    const QString sep(DecimalSep);
+    const QString group = DecimalSep == u',' ? QStringLiteral(".") : QStringLiteral(",");
+    const QString example = QStringLiteral("Escreva o montante em euros, sem sinal, por exemplo 1250") + sep +
+                            QStringLiteral("00 ou 1") + group + QStringLiteral("250") + sep + QStringLiteral("00.");
+    const std::optional<qint64> cents = ParseAmountCents(text, DecimalSep);
+    if (!cents) {
+        ShowMessageDialog(QStringLiteral("O valor \"") + text.trimmed() +
+                              QStringLiteral("\" não é um montante válido!\r\n") + example,
+                          MsgKind::Warning, mbOK);
+        return std::nullopt;
+    }
+    if (*cents <= 0) {
+        ShowMessageDialog(QStringLiteral("O montante tem de ser maior que zero!\r\n") + example, MsgKind::Warning,
+                          mbOK);
+        return std::nullopt;
+    }
+    return cents;
+}
+
 TfmMessageQuotas::TfmMessageQuotas(QWidget *parent)
     : PromptWindow(QStringLiteral("Criação de Quotas"), QStringLiteral("Tesselmar - Criação de Quotas"),
                    QStringLiteral("Indique o ano, o valor e o tipo das quotas a criar."), parent),
@@ -113,12 +140,20 @@ void TfmMessageQuotas::confirm()
     // Only a whole four-digit year makes dues; anything shorter is refused
     // like a blank one rather than taken as year 0.
     request_.year = isYear(year) && year.toInt() >= 1000 ? year.toInt() : 0;
-    request_.amount = ParseTypedAmount(edtValor_->text(), DecimalSep);
     if (request_.year == 0) {
         WarnFieldEmpty(QStringLiteral("Ano"));
         maskedtAno_->setFocus();
         return;
     }
+    // An amount not understood would make a year of dues that can never be
+    // settled: it is refused here, never taken as 0.
+    const std::optional<qint64> cents = AcceptDuesAmount(edtValor_->text(), QStringLiteral("Valor"));
+    if (!cents) {
+        edtValor_->setFocus();
+        edtValor_->selectAll();
+        return;
+    }
+    request_.amount = double(*cents) / 100.0;
     const int kind = cbxTipoQuota_->currentIndex();
     if (kind < 0) {
         WarnFieldEmpty(QStringLiteral("Tipo de Quota"));

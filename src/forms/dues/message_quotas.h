@@ -5,8 +5,16 @@
 #include "forms/dues/dues_creation.h"
 #include "ui/common/prompt_window.h"
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
+
+// An amount typed for dues or a joining fee, read as ParseAmountCents
+// reads it: the cents when it is more than zero; otherwise the user is
+// told what is wrong and what to type (blank, not an amount, zero) and
+// nothing is answered. `caption` names the field for a blank one.
+std::optional<qint64> AcceptDuesAmount(const QString &text, const QString &caption);
 
 class TfmMessageQuotas : public PromptWindow {
     Q_OBJECT
