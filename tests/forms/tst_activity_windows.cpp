@@ -110,6 +110,23 @@ private slots:
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Remo'").toInt(), 0);
     }
 
+    void closingWithActivitiesASearchHidesDoesNotWarn()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addActivity("Vela");
+        f->ztModalidade->setFilter("nome = 'Nenhuma'");
+        f->ztModalidade->setFiltered(true);
+        TfmMain main(f.dm());
+        prompt::Script script;
+        {
+            TfmFormularioModalidade w(&main);
+            w.show();
+            w.button("btnClose")->click();
+        }
+        QCOMPARE(script.texts(), QStringList{});
+    }
+
     void closingWithoutActivitiesWarns()
     {
         ModuleFixture f;

@@ -136,6 +136,23 @@ private slots:
         QCOMPARE(f->ztAssociacao->value("nome").toString(), QStringLiteral("Clube Naval"));
     }
 
+    void aSearchLeftOnTheActivitiesMakesNoSecondGeneralActivity()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f->ztModalidade->setFilter("nome = 'Nenhuma'");
+        f->ztModalidade->setFiltered(true);
+        QVERIFY(f->ztModalidade->isEmpty());
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        typeInto(&w, "dbedtLocalidade", QStringLiteral("Aveiro"));
+        click(w, "btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='MODALIDADE GERAL'").toInt(), 1);
+    }
+
     void firstUseThroughTheMainWindow()
     {
         ModuleFixture f;

@@ -247,6 +247,28 @@ private slots:
         QCOMPARE(f->ztSocio->state(), ds::DataSet::State::Insert);
     }
 
+    void aSearchLeftOnTheActivitiesChangesNoSave()
+    {
+        // A search left on the activities list, and its cursor moved, neither
+        // refuse the save nor keep the new member out of the general activity.
+        ModuleFixture f;
+        f.addAssociation();
+        f.addActivity("Vela");
+        f->ztModalidade->last();
+        f->ztModalidade->setFilter("nome = 'Nenhuma'");
+        f->ztModalidade->setFiltered(true);
+        f->ztSocio->append();
+        Window w;
+        type(w.get("dbedtNome"), "Ana Lopes");
+        prompt::Script script;
+        w.click("btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade_socio ms JOIN modalidade m ON m.id=ms.id_modalidade "
+                          "JOIN socio s ON s.id=ms.id_socio WHERE s.nome='Ana Lopes' AND m.nome='MODALIDADE GERAL'")
+                     .toInt(),
+                 1);
+    }
+
     void saveWithoutActivityDiscards()
     {
         ModuleFixture f; // no association, so no activity
