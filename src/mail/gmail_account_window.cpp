@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "forms/members/form_helpers.h"
 #include "mail/mail_delivery.h"
+#include "mail/mail_message.h"
 #include "ui/common/db_edit.h"
 #include "ui/common/messages.h"
 #include "ui/common/search_window.h"
@@ -50,6 +51,9 @@ TfmFormularioGmail::TfmFormularioGmail(QWidget *parent)
     dbedtGmail_ = new DBEdit(table_, QStringLiteral("gmail"), form);
     dbedtGmail_->setObjectName(QStringLiteral("dbedtGmail"));
     dbedtGmail_->setGeometry(FieldLeft, top, FieldWidth, 24);
+    // Only the account's name need be typed: the suffix is added on saving.
+    dbedtGmail_->setPlaceholderText(QStringLiteral("nome da conta (") + MailServiceSuffix() +
+                                    QStringLiteral(" é acrescentado)"));
     AddCaption(form, QStringLiteral("Gmail:"), dbedtGmail_, LabelLeft, top, LabelWidth);
     addRequiredMark(dbedtGmail_);
     top += RowHeight;
@@ -76,10 +80,6 @@ TfmFormularioGmail::TfmFormularioGmail(QWidget *parent)
     note->setObjectName(QStringLiteral("lblRequired"));
     note->setGeometry(LabelLeft, top, 360, 18);
     note->setStyleSheet(QStringLiteral("color: gray;"));
-
-    // A new row begun by whoever opened the form gets the suffix too.
-    if (table_->state() == ds::DataSet::State::Insert && table_->isBlank(QStringLiteral("gmail")))
-        table_->setValue(QStringLiteral("gmail"), MailServiceSuffix());
 }
 
 TfmFormularioGmail::~TfmFormularioGmail()
@@ -111,7 +111,6 @@ void TfmFormularioGmail::startNew()
     if (!table_->isActive())
         return;
     table_->append();
-    table_->setValue(QStringLiteral("gmail"), MailServiceSuffix());
 }
 
 void TfmFormularioGmail::focusAfterButton()
@@ -175,10 +174,33 @@ bool TfmFormularioGmail::checksPass()
         WarnFieldEmpty(QStringLiteral("Password"));
         return refuse(dbedtPassword_);
     }
-    if (table_->value(QStringLiteral("gmail")).toString().toLower() == MailServiceSuffix().toLower()) {
+    // The name alone gets the service's suffix; a whole address of the
+    // service is kept as typed.
+    QString address = table_->value(QStringLiteral("gmail")).toString();
+    if (!address.contains(u'@'))
+        address += MailServiceSuffix();
+    if (address.startsWith(u'@')) {
         ShowMessageDialog(QStringLiteral("Deve introduzir o nome da sua conta Gmail!"), MsgKind::Information, mbOK);
         return refuse(dbedtGmail_);
     }
+    if (!IsPlausibleAddress(address)) {
+        ShowMessageDialog(QStringLiteral("O endereço \"") + address +
+                              QStringLiteral("\" não é válido!\r\nEscreva só o nome da conta (por exemplo clube) ou o "
+                                             "endereço completo (por exemplo clube") +
+                              MailServiceSuffix() + QStringLiteral(")."),
+                          MsgKind::Warning, mbOK);
+        return refuse(dbedtGmail_);
+    }
+    // Mail goes out through the service's accounts only (as the mail
+    // window requires).
+    if (!address.endsWith(MailServiceSuffix(), Qt::CaseInsensitive)) {
+        ShowMessageDialog(QStringLiteral("Só pode utilizar contas ") + MailServiceSuffix() +
+                              QStringLiteral("!\r\nEscreva só o nome da conta (por exemplo clube)."),
+                          MsgKind::Warning, mbOK);
+        return refuse(dbedtGmail_);
+    }
+    if (address != table_->value(QStringLiteral("gmail")).toString())
+        table_->setValue(QStringLiteral("gmail"), address);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // "Ficha de Contas Gmail": the mail accounts the program sends from, edited
 // one at a time on the current row of ztGmailAccount. A continuous entry
-// form: after a save or a cancel it stands on a new row whose address
-// already holds the service's suffix, so only the account name is typed.
+// form: after a save or a cancel it stands on a new, empty row. Only the
+// account's name need be typed: the service's suffix is added to a name
+// without "@" on saving; an address that is not one, or not one of the
+// service, is refused.
 #include "ui/common/record_window.h"
 
 class DBEdit;
@@ -33,7 +35,7 @@ private:
     void remove();
     void search();
     void discard();
-    // A new row with the service's address suffix in `gmail`.
+    // A new, empty row.
     void startNew();
     void trimField(const QString &field);
 

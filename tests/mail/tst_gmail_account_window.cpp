@@ -1,8 +1,9 @@
 // The mail account form on a real server: the checks before a save in their
 // order (and where they leave the focus), an address of only the service's
-// suffix refused, the continuous entry with the suffix pre-filled, the
-// password shown on request, deleting, the search, and the form reached from
-// the list of accounts; the names assistive technology reads.
+// suffix, not an address or not the service's refused, the account's name completed with the
+// suffix, the continuous entry on empty rows, the password shown on
+// request, deleting, the search, and the form reached from the list of
+// accounts; the names assistive technology reads.
 #include "app/window_classes.h"
 #include "forms/members/list_window.h"
 #include "mail/gmail_account_window.h"
@@ -89,7 +90,8 @@ private slots:
         TfmFormularioGmail &w = *form.w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Ficha de Contas Gmail"));
         QCOMPARE(UnnamedControls(&w), QStringList());
-        QCOMPARE(w.gmailEdit()->text(), MailServiceSuffix());
+        QCOMPARE(w.gmailEdit()->text(), QString());
+        QVERIFY(w.gmailEdit()->placeholderText().contains(MailServiceSuffix()));
         QCOMPARE(w.focusWidget(), w.gmailEdit());
         QVERIFY(!w.button("btnPrint")->isEnabled());
         QVERIFY(!w.button("btnHelp")->isEnabled());
@@ -121,8 +123,9 @@ private slots:
     }
 
     // The checks in order: the address, the password, an address that is
-    // only the service's suffix. Nothing is stored and the row stays as
-    // typed; the focus is on the field to correct.
+    // only the service's suffix, one that is not an address. Nothing is
+    // stored and the row stays as typed; the focus is on the field to
+    // correct.
     void refusedSaves_data()
     {
         QTest::addColumn<QString>("gmail");
@@ -139,6 +142,22 @@ private slots:
         QTest::newRow("only the suffix") << suffix << "segredo" << onlySuffix << false;
         QTest::newRow("suffix in capitals, blanks around") << "  " + suffix.toUpper() + " " << "segredo" << onlySuffix
                                                            << false;
+        auto malformed = [&](const QString &address) {
+            return "O endereço \"" + address +
+                   "\" não é válido!\r\nEscreva só o nome da conta (por exemplo clube) ou o endereço completo (por "
+                   "exemplo clube" +
+                   suffix + ").";
+        };
+        QTest::newRow("blank inside the name") << "ana maria" << "segredo" << malformed("ana maria" + suffix) << false;
+        QTest::newRow("suffix typed twice") << "ana" + suffix + suffix << "segredo"
+                                            << malformed("ana" + suffix + suffix) << false;
+        QTest::newRow("nothing after @") << "ana@" << "segredo" << malformed("ana@") << false;
+        QTest::newRow("no dot in the domain") << "ana@clube" << "segredo" << malformed("ana@clube") << false;
+        QTest::newRow("forbidden character") << "ana;rui" << "segredo" << malformed("ana;rui" + suffix) << false;
+        QTest::newRow("another service") << "ana@clube.pt" << "segredo"
+                                         << "Só pode utilizar contas " + suffix +
+                                                "!\r\nEscreva só o nome da conta (por exemplo clube)."
+                                         << false;
     }
     void refusedSaves()
     {
@@ -154,12 +173,13 @@ private slots:
         form.click("btnSave");
         QCOMPARE(script.texts(), QStringList{message});
         QCOMPARE(form.count(), 0);
+        QCOMPARE(w.gmailEdit()->text(), gmail.trimmed()); // as typed, trimmed, no suffix added
         QCOMPARE(form.t->state(), ds::DataSet::State::Insert);
         QCOMPARE(w.focusWidget(), focusOnPassword ? static_cast<QWidget *>(w.passwordEdit()) : w.gmailEdit());
     }
 
     // A save stores the address and password trimmed, says so, and starts a
-    // new row whose address holds the suffix; the focus is on the address.
+    // new, empty row; the focus is on the address.
     void saveStoresTrimmedAndStartsNew()
     {
         Form form;
@@ -174,9 +194,9 @@ private slots:
         QCOMPARE(form.f.scalar("SELECT password FROM gmail_account").toString(), QStringLiteral("pass word"));
         QCOMPARE(form.f.scalar("SELECT enabled FROM gmail_account").toInt(), 0);
         QCOMPARE(form.t->state(), ds::DataSet::State::Insert);
-        QCOMPARE(form.t->value("gmail").toString(), MailServiceSuffix());
+        QVERIFY(form.t->isBlank("gmail"));
         QVERIFY(form.t->isBlank("password"));
-        QCOMPARE(w.gmailEdit()->text(), MailServiceSuffix());
+        QCOMPARE(w.gmailEdit()->text(), QString());
         QCOMPARE(w.focusWidget(), w.gmailEdit());
 
         // Guardar on a stored row shown unchanged starts a new row too.
@@ -189,8 +209,35 @@ private slots:
         QCOMPARE(form.count(), 1);
     }
 
-    // Cancelar drops what was typed and starts a new pre-filled row; an
-    // edit of a stored row is undone. Fechar drops it too.
+    // Typed as a user does, into the edit that has the focus: the account's
+    // name alone is stored with the service's suffix after it, a whole
+    // address of the service as it is.
+    void accountNameGetsTheSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("name") << "clube.teste" << "clube.teste" + MailServiceSuffix();
+        QTest::newRow("whole address") << "clube.teste" + MailServiceSuffix() << "clube.teste" + MailServiceSuffix();
+        QTest::newRow("whole address, suffix in capitals") << "Clube.Teste" + MailServiceSuffix().toUpper()
+                                                           << "Clube.Teste" + MailServiceSuffix().toUpper();
+    }
+    void accountNameGetsTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Form form;
+        TfmFormularioGmail &w = *form.w;
+        prompt::Script script;
+        QCOMPARE(w.focusWidget(), w.gmailEdit());
+        QTest::keyClicks(w.gmailEdit(), typed);
+        type(w.passwordEdit(), "segredo");
+        form.click("btnSave");
+        QCOMPARE(script.texts(), QStringList{"Registo Guardado com sucesso!"});
+        QCOMPARE(form.f.scalar("SELECT gmail FROM gmail_account").toString(), stored);
+    }
+
+    // Cancelar drops what was typed and starts a new, empty row; an edit
+    // of a stored row is undone. Fechar drops it too.
     void cancelAndCloseDiscard()
     {
         Form form;
@@ -199,7 +246,7 @@ private slots:
         type(w.gmailEdit(), "por.guardar" + MailServiceSuffix());
         form.click("btnCancel");
         QCOMPARE(form.t->state(), ds::DataSet::State::Insert);
-        QCOMPARE(w.gmailEdit()->text(), MailServiceSuffix());
+        QCOMPARE(w.gmailEdit()->text(), QString());
         QCOMPARE(w.focusWidget(), w.gmailEdit());
         form.t->cancel();
         QVERIFY(form.t->locate("id", id));
@@ -269,8 +316,9 @@ private slots:
         QCOMPARE(w.focusWidget(), w.gmailEdit());
     }
 
-    // The list of accounts opens the form by its class name: "Novo" on a new
-    // pre-filled row that is saved, "Editar" on the current account.
+    // The list of accounts opens the form by its class name: "Novo" on a new,
+    // empty row where the account's name is typed and saved, "Editar" on the
+    // current account.
     void openedFromTheList()
     {
         ModuleFixture f;
@@ -287,9 +335,8 @@ private slots:
             d.show();
             shown << w->gmailEdit()->text();
             unnamed << UnnamedControls(w);
-            if (w->gmailEdit()->text() == MailServiceSuffix()) {
+            if (w->gmailEdit()->text().isEmpty()) {
                 w->gmailEdit()->setFocus();
-                w->gmailEdit()->setCursorPosition(0);
                 QTest::keyClicks(w->gmailEdit(), "clube");
                 w->passwordEdit()->setFocus();
                 QTest::keyClicks(w->passwordEdit(), "segredo");
@@ -304,7 +351,7 @@ private slots:
         QCOMPARE(list->table()->rowCount(), 1);
         list->table()->first();
         list->toolButton(3)->click();
-        QCOMPARE(shown, (QStringList{MailServiceSuffix(), "clube" + MailServiceSuffix()}));
+        QCOMPARE(shown, (QStringList{QString(), "clube" + MailServiceSuffix()}));
         QCOMPARE(unnamed, QStringList());
         QVERIFY(!list->table()->isEditing());
     }
