@@ -3,6 +3,7 @@
 // enrolment and member.
 #include "data/data_module.h"
 #include "data/rules.h"
+#include "domain/money.h"
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -19,13 +20,12 @@ void TDMDB::RecalculateDueTotals(DataSet &dues)
         dues.clearValue(QStringLiteral("data_pagamento"));
         return;
     }
-    const double d = dues.value(QStringLiteral("desconto")).toDouble();
-    const double p = dues.value(QStringLiteral("total_pago")).toDouble();
-    const double total = m - m * (d / 100);
-    dues.setValue(QStringLiteral("total_total"), total);
-    // Two decimals, as the amount is shown: 0.004 left to pay is settled.
-    const double owed = QString::number(total - p, 'f', 2).toDouble();
-    dues.setValue(QStringLiteral("total_divida"), owed);
+    // In whole cents: the total after the discount, half a cent up, and
+    // what is left after the payment.
+    const qint64 total = DiscountedCents(ToCents(m), dues.value(QStringLiteral("desconto")).toDouble());
+    const qint64 owed = total - ToCents(dues.value(QStringLiteral("total_pago")).toDouble());
+    dues.setValue(QStringLiteral("total_total"), FromCents(total));
+    dues.setValue(QStringLiteral("total_divida"), FromCents(owed));
     if (owed == 0) {
         dues.setValue(QStringLiteral("enabled"), 1);
         if (dues.isBlank(QStringLiteral("data_pagamento")))
@@ -101,6 +101,8 @@ void InstallDueRules(TDMDB &dm)
                               FormatFloat(QStringLiteral("0.00 €"), t.value(QStringLiteral("total_total")).toDouble(),
                                           DecimalSep),
                           MsgKind::Warning, mbOK);
+        // The refused values do not stay in the row: it shows what is stored.
+        t.cancel();
         ds::Abort();
     };
     dues.afterPost = [&dm](DataSet &t) { dm.RecalculateEnrolmentDebt(t); };

@@ -13,6 +13,13 @@ ColumnDef text(const char *name, int size, bool notNull = false)
 {
     return {name, QString("VARCHAR(%1)").arg(size), FieldType::String, size, notNull};
 }
+// A password: stored as text, never shown by the trace.
+ColumnDef secret(const char *name, int size)
+{
+    ColumnDef c = text(name, size, true);
+    c.secret = true;
+    return c;
+}
 ColumnDef memo(const char *name) { return {name, "TEXT", FieldType::Memo, 0, false}; }
 ColumnDef date(const char *name, bool notNull = false) { return {name, "DATE", FieldType::Date, 0, notNull}; }
 ColumnDef amount(const char *name, bool notNull = false) { return {name, "DOUBLE", FieldType::Double, 0, notNull}; }
@@ -36,7 +43,7 @@ QList<TableDef> buildTables()
         {"pagamento_tipo", {key(), text("nome", 80, true)}, {}},
         {"pagamento_opcao", {key(), text("nome", 80, true)}, {}},
         {"utilizadores",
-         {key(), text("login", 20, true), text("password", 20, true),
+         {key(), text("login", 20, true), secret("password", 20),
           integer("nivel_acesso", "SMALLINT(2) NOT NULL", true)},
          {}},
         {"modalidade",
@@ -69,7 +76,7 @@ QList<TableDef> buildTables()
          {key(), integer("id_recibo", "INT(11)"), integer("id_socio", "INT(11)"), integer("id_quota", "INT(11)")},
          {{"id_socio"}, {"id_recibo"}}},
         {"gmail_account",
-         {key(), text("gmail", 255, true), text("password", 255, true), integer("enabled", "SMALLINT(1)")},
+         {key(), text("gmail", 255, true), secret("password", 255), integer("enabled", "SMALLINT(1)")},
          {}},
         {"associacao_cargos",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), text("nome", 120, true),
@@ -105,6 +112,16 @@ const QList<TableDef> &SchemaTables()
 {
     static const QList<TableDef> tables = buildTables();
     return tables;
+}
+
+QList<ds::SecretColumn> SecretColumns()
+{
+    QList<ds::SecretColumn> secrets;
+    for (const TableDef &t : SchemaTables())
+        for (const ColumnDef &c : t.columns)
+            if (c.secret)
+                secrets.append({t.name, c.name});
+    return secrets;
 }
 
 const TableDef *FindTable(const QString &name)

@@ -2,6 +2,7 @@
 // The tables of the database `tesselmar`, in column order. One description
 // serves the provisioning (DDL) and the table objects' field lists.
 #include "platform/dataset/field_type.h"
+#include "platform/dataset/sql_trace.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@ struct ColumnDef {
     ds::FieldType type;  // as the table objects see it
     int size = 0;        // text width; 0 for other kinds
     bool notNull = false;
+    bool secret = false; // a password: the SQL trace shows its values as ***
 };
 
 struct TableDef {
@@ -20,6 +22,9 @@ struct TableDef {
     QList<ColumnDef> columns;
     QList<QStringList> indexes; // secondary indexes, each a column list
 };
+
+// The columns marked secret, for the connection's trace.
+QList<ds::SecretColumn> SecretColumns();
 
 // Every table, in the order they are created.
 const QList<TableDef> &SchemaTables();
