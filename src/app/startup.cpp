@@ -3,7 +3,7 @@
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "data/data_module.h"
-#include "data/joining_fees.h"
+#include "data/schema_upgrade.h"
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -49,9 +49,10 @@ bool StartUp::run()
             splash_.reject();
             return false;
         }
-        // Joining fees an earlier version stored under December move to
-        // their month before anything reads the dues.
-        MoveJoiningFeesToTheirMonth(dm_._db);
+        // A database of an earlier version is brought up to this one before
+        // anything reads it; what the user must resolve is said once.
+        for (const QString &notice : UpgradeDatabase(dm_._db).notices)
+            ShowMessageDialog(notice, MsgKind::Warning, mbOK);
         openTables();
         if (EndRequested()) {
             splash_.reject();

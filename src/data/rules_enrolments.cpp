@@ -22,20 +22,31 @@ struct EnrolmentDues {
     int paid = 0;
 };
 
-// The dues of the enrolment at the current row of `t`.
+// The dues of the enrolment at the current row of `t`. A member enrolled
+// twice in the activity (a database from before enrolments were unique)
+// keeps them with the other enrolment: then this one has none of its own.
 EnrolmentDues duesOf(TDMDB &dm, DataSet &t)
 {
+    const QVariantList key{t.value(QStringLiteral("id_assoc")), t.value(QStringLiteral("id_modalidade")),
+                           t.value(QStringLiteral("id_socio"))};
+    QSqlQuery twin = dm._db.exec(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id_assoc = ? AND "
+                                                "id_modalidade = ? AND id_socio = ? AND id <> ?"),
+                                 key + QVariantList{t.value(QStringLiteral("id"))});
+    EnrolmentDues d;
+    if (twin.next() && twin.value(0).toInt() > 0)
+        return d;
     QSqlQuery q = dm._db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(total_pago > 0), 0) FROM quotas_socios "
                                              "WHERE id_assoc = ? AND id_modalidade = ? AND id_socio = ?"),
-                              {t.value(QStringLiteral("id_assoc")), t.value(QStringLiteral("id_modalidade")),
-                               t.value(QStringLiteral("id_socio"))});
-    EnrolmentDues d;
+                              key);
     if (q.next()) {
         d.count = q.value(0).toInt();
         d.paid = q.value(1).toInt();
     }
     return d;
 }
+
+// MariaDB's error for a value a unique key already holds.
+constexpr int DuplicateKey = 1062;
 
 const QString PaidDuesRefusal =
     QStringLiteral("Não é possível apagar esta inscrição: tem quotas com pagamentos registados.\r\n"
@@ -63,10 +74,13 @@ bool askEnrolmentDeletion(TDMDB &dm, DataSet &t)
 // transaction sees them).
 void deleteEnrolmentDues(TDMDB &dm, DataSet &t)
 {
-    if (duesOf(dm, t).paid > 0) {
+    const EnrolmentDues d = duesOf(dm, t);
+    if (d.paid > 0) {
         ShowMessageDialog(PaidDuesRefusal, MsgKind::Warning, mbOK);
         ds::Abort();
     }
+    if (d.count == 0)
+        return;
     dm._db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE id_assoc = ? AND id_modalidade = ? AND id_socio = ?"),
                 {t.value(QStringLiteral("id_assoc")), t.value(QStringLiteral("id_modalidade")),
                  t.value(QStringLiteral("id_socio"))});
@@ -94,7 +108,15 @@ void InstallEnrolmentRules(TDMDB &dm)
         if (dm.ztModalidade_Socio->isActive())
             dm.ztModalidade_Socio->refresh();
     };
-    ofMember.onPostError = [](DataSet &, const ds::DbError &) { return DataSet::ErrorAction::Abort; };
+    // A second enrolment in the same activity is refused by the database's
+    // unique key; the user is told, and what was typed stays to be changed.
+    ofMember.onPostError = [](DataSet &, const ds::DbError &e) {
+        if (e.code() == DuplicateKey)
+            ShowMessageDialog(QStringLiteral("O sócio já está inscrito nesta modalidade.\r\n"
+                                             "Escolha outra modalidade, ou altere a inscrição que já existe."),
+                              MsgKind::Warning, mbOK);
+        return DataSet::ErrorAction::Abort;
+    };
     for (DataSet *enrolments : {dm.ztSocio_Mod, dm.ztModalidade_Socio}) {
         dm.SetDeleteQuestions(enrolments, [&dm](DataSet &t) { return askEnrolmentDeletion(dm, t); });
         enrolments->beforeDelete = [&dm](DataSet &t) {

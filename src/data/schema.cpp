@@ -58,7 +58,10 @@ QList<TableDef> buildTables()
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_modalidade", "INT(11) NOT NULL", true),
           integer("id_socio", "INT(11) NOT NULL", true), date("data_adesao"), date("data_saida"), amount("promocao"),
           amount("divida"), amount("total_pago")},
-         {{"id_socio"}, {"id_modalidade"}}},
+         {{"id_socio"}, {"id_modalidade"}},
+         // A member is enrolled once in an activity: the dues of an
+         // enrolment are those of its member and activity.
+         {{"id_socio", "id_modalidade"}}},
         {"quotas_socios",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_modalidade", "INT(11) NOT NULL", true),
           integer("id_socio", "INT(11)"), integer("id_pagamento_tipo", "SMALLINT"),
@@ -70,7 +73,8 @@ QList<TableDef> buildTables()
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_socio", "INT(11) NOT NULL", true),
           text("nome_socio", 80), date("data_emisao"), amount("montante"), amount("total_desconto"),
           amount("total_total"), memo("montante_extenso"), integer("ano", "SMALLINT(4)"),
-          integer("mes", "SMALLINT(2)"), integer("dia", "SMALLINT(2)"), integer("enabled", "SMALLINT(1)")},
+          integer("mes", "SMALLINT(2)"), integer("dia", "SMALLINT(2)"), integer("enabled", "SMALLINT(1)"),
+          text("motivo_anulacao", 255)},
          {{"id_socio"}}},
         {"recibo_details",
          {key(), integer("id_recibo", "INT(11)"), integer("id_socio", "INT(11)"), integer("id_quota", "INT(11)")},
@@ -132,6 +136,11 @@ const TableDef *FindTable(const QString &name)
     return nullptr;
 }
 
+QString UniqueKeyName(const QString &table, const QStringList &columns)
+{
+    return QString("ux_%1_%2").arg(table, columns.join("_"));
+}
+
 QString CreateTableSql(const TableDef &table)
 {
     QStringList parts;
@@ -148,6 +157,12 @@ QString CreateTableSql(const TableDef &table)
         for (const QString &c : index)
             cols << QString("`%1`").arg(c);
         parts << QString("KEY `ix_%1_%2` (%3)").arg(table.name).arg(++n).arg(cols.join(", "));
+    }
+    for (const QStringList &unique : table.uniques) {
+        QStringList cols;
+        for (const QString &c : unique)
+            cols << QString("`%1`").arg(c);
+        parts << QString("UNIQUE KEY `%1` (%2)").arg(UniqueKeyName(table.name, unique), cols.join(", "));
     }
     return QString("CREATE TABLE `%1` (\n  %2\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci")
         .arg(table.name, parts.join(",\n  "));

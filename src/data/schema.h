@@ -21,7 +21,12 @@ struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QList<QStringList> indexes; // secondary indexes, each a column list
+    QList<QStringList> uniques = {}; // unique keys, each a column list
 };
+
+// The name a unique key of `table` over `columns` carries in the database
+// (the upgrade of an older database looks for it by that name).
+QString UniqueKeyName(const QString &table, const QStringList &columns);
 
 // The columns marked secret, for the connection's trace.
 QList<ds::SecretColumn> SecretColumns();

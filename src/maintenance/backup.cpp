@@ -1,7 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "data/data_module.h"
-#include "data/joining_fees.h"
+#include "data/schema_upgrade.h"
 #include "data/progress_window.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/busy_cursor.h"
@@ -309,9 +309,10 @@ void rereadOpenTables(bool restored)
     if (!dm)
         return;
     try {
-        // A backup of an earlier version may hold joining fees under December.
+        // A backup of an earlier version is brought up to this version.
         if (restored)
-            MoveJoiningFeesToTheirMonth(dm->_db);
+            for (const QString &notice : UpgradeDatabase(dm->_db).notices)
+                ShowMessageDialog(notice, MsgKind::Warning, mbOK);
         dm->RefreshAllTables();
         if (dm->zQuerySocios->isActive())
             dm->zQuerySocios->refresh();
