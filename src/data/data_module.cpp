@@ -66,6 +66,8 @@ TDMDB::TDMDB(QObject *parent) : QObject(parent)
         QFile::remove(log);
     _db.trace().setFile(log);
     _db.trace().setActive(true);
+    // Passwords never reach the trace (nor the error report that sends it).
+    _db.trace().setSecretColumns(SecretColumns());
 
     BackupOnExit = true;
     DebtRecalcSuspended = true;

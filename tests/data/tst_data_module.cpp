@@ -144,11 +144,13 @@ private slots:
         QVERIFY(again.open(QIODevice::ReadOnly));
         QVERIFY(again.readAll().contains("SELECT 1"));
 
-        // A log at the limit is kept.
+        // A log at the limit is kept (one this version wrote: an earlier
+        // version's, without the heading, is started anew).
         {
             QFile at(log);
             QVERIFY(at.open(QIODevice::WriteOnly));
-            at.write(QByteArray(1048576, 'y'));
+            const QByteArray heading = ds::SqlTrace::FileHeading.toUtf8() + '\n';
+            at.write(heading + QByteArray(1048576 - heading.size(), 'y'));
         }
         { TDMDB dm; }
         QCOMPARE(QFile(log).size(), 1048576);

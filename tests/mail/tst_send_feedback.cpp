@@ -385,18 +385,25 @@ void TestSendFeedback::accountChosenBySearch()
 }
 
 // An error nothing caught opens the report; sent from the chosen account to
-// the maker with the database trace attached, and not logged.
+// the maker with the database trace attached, and not logged. The trace
+// holds the statements that stored a user's and an account's passwords,
+// but never the passwords.
 void TestSendFeedback::errorReportSendsTrace()
 {
     SmtpsServer server(dir_.path(), outDir_, QStringLiteral("normal"), kAccount);
     QVERIFY(server.port() > 0);
     server.useForSending(dir_.path());
     const QString trace = AppDir() + QStringLiteral("AppData/mysql_log.log");
-    if (!QFile::exists(trace)) {
-        QFile f(trace);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("SELECT 1\n");
-    }
+    TDMDB &dm = fixture_->dm();
+    dm.ztUtilizadores->append();
+    dm.ztUtilizadores->setValue(QStringLiteral("login"), QStringLiteral("tesoureiro"));
+    dm.ztUtilizadores->setValue(QStringLiteral("password"), QStringLiteral("Segredo-Tesoureiro"));
+    dm.ztUtilizadores->setValue(QStringLiteral("nivel_acesso"), 1);
+    QVERIFY(dm.ztUtilizadores->post());
+    dm.ztGmailAccount->append();
+    dm.ztGmailAccount->setValue(QStringLiteral("gmail"), QStringLiteral("secretaria") + MailServiceSuffix());
+    dm.ztGmailAccount->setValue(QStringLiteral("password"), QStringLiteral("Segredo-Da-Conta"));
+    QVERIFY(dm.ztGmailAccount->post());
 
     QStringList shownAttachments;
     QString shownText;
@@ -426,8 +433,16 @@ void TestSendFeedback::errorReportSendsTrace()
     const QByteArray message = ReadAll(outDir_ + "/1.eml");
     QVERIFY(AttachmentAfter(message, "text/plain").contains("Estava a imprimir o recibo."));
     QVERIFY(message.contains("Subject: =?UTF-8?B?" + QStringLiteral("[RELATÓRIO DE ERRO]").toUtf8().toBase64()));
-    QCOMPARE(AttachmentAfter(message, "filename=\"mysql_log.log\""), ReadAll(trace));
+    const QByteArray attached = AttachmentAfter(message, "filename=\"mysql_log.log\"");
+    QCOMPARE(attached, ReadAll(trace));
+    QVERIFY(attached.contains("INSERT INTO `utilizadores`"));
+    QVERIFY(attached.contains("INSERT INTO `gmail_account`"));
+    QVERIFY(!attached.contains("Segredo"));
     QCOMPARE(loggedRows(), 0);
+    dm.ExecSQL(QStringLiteral("DELETE FROM utilizadores WHERE login='tesoureiro'"));
+    dm.ExecSQL(QStringLiteral("DELETE FROM gmail_account WHERE gmail LIKE 'secretaria%'"));
+    dm.ztUtilizadores->refresh();
+    dm.ztGmailAccount->refresh();
 }
 
 QTEST_MAIN(TestSendFeedback)

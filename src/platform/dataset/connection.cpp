@@ -87,14 +87,10 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(QStringLiteral("A ligação à base de dados não está aberta."));
-    QString traced = sql;
-    if (!binds.isEmpty()) {
-        QStringList values;
-        for (const QVariant &v : binds)
-            values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-        traced += QStringLiteral("  -- [") + values.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    trace_.add(traced);
+    // Secret values (passwords) are written as ***, and kept out of the
+    // error text too: it reaches the trace and the error report.
+    const TracedStatement traced = trace_.describe(sql, binds);
+    trace_.add(traced.text);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool ok;
@@ -109,7 +105,9 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)
         }
     }
     if (!ok) {
-        const DbError e = errorOf(query.lastError());
+        DbError e = errorOf(query.lastError());
+        if (!traced.hidden.isEmpty())
+            e = DbError(HideValues(e.message(), traced.hidden), e.code(), e.sqlState());
         trace_.add(QStringLiteral("ERROR %1: %2").arg(e.code()).arg(e.message()));
         throw e;
     }

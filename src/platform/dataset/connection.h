@@ -55,6 +55,7 @@ public:
     bool isOpen() const;
 
     // Runs one statement with its bound values; throws DbError on failure.
+    // The trace hides the values of its secret columns (SqlTrace).
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
 
     SqlTrace &trace() { return trace_; }
