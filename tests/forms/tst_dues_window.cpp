@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -313,6 +314,64 @@ private slots:
         }
         QVERIFY(enrolments.sortOrder() == ds::DataSet::Order::None);
         QCOMPARE(enrolments.recNo(), 0);
+    }
+
+    // "Fechar Aba" reached while the page's work lets events through (its
+    // progress window, the board's receipt): the tab goes at once, the page
+    // itself only when the work has ended, and the work is done whole.
+    void closingTheTabWhileItWorks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Criar Quotas para todos") << "btnCriarQuotas";
+        QTest::newRow("Apagar Ano") << "btnApagarAno";
+        QTest::newRow("Criar Recibo") << "btnPrintRecibo";
+    }
+    void closingTheTabWhileItWorks()
+    {
+        QFETCH(QString, button);
+        Club c;
+        c.f.selectEnrolment(c.natacao, c.member["Bruno"]);
+        c.f.addDue(2020, 1, 10);
+        TfmMain main(c.f.dm());
+        main.openWindow(QStringLiteral("TfmQuadroPag"), false);
+        QPointer<TfmQuadroPag> w = qobject_cast<TfmQuadroPag *>(main.windowInSlot(QStringLiteral("TfmQuadroPag")));
+        QVERIFY(w);
+        chooseActivity(*w, QStringLiteral("Natacao"));
+        QVERIFY(c.f->ztModalidade_Socio->locate(QStringLiteral("id_socio"), c.member["Bruno"]));
+        w->board()->selectYear(2020);
+        w->board()->grid()->selectRow(0);
+        prompt::Script script;
+        script.answer(mbYes); // "Deseja remover os dados referentes ao ano ..."
+        DuesAnswer answer;
+        answer.year = QString::number(thisYear());
+        answer.amount = QStringLiteral("10");
+        answerDuesPrompt(answer);
+
+        // Closed from inside the first events the work lets through.
+        int closes = 0;
+        bool pageKeptMeanwhile = false;
+        QTimer::singleShot(0, &main, [&]() {
+            ++closes;
+            main.closeActivePage();
+            pageKeptMeanwhile = !w.isNull();
+        });
+        w->findChild<QPushButton *>(button)->click();
+        QCOMPARE(closes, 1);
+        QVERIFY(pageKeptMeanwhile);
+        QCOMPARE(main.tabArea()->count(), 0);
+        QVERIFY(!main.windowInSlot(QStringLiteral("TfmQuadroPag")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        if (button == QLatin1String("btnCriarQuotas"))
+            QCOMPARE(c.dues("Bruno", c.natacao), 1 + 12);
+        else if (button == QLatin1String("btnApagarAno"))
+            QCOMPARE(c.dues("Bruno", c.natacao), 0);
+        else
+            QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM recibo_header")).toInt(), 0); // an unpaid due
+
+        // The dues window opens again as a new page.
+        main.openWindow(QStringLiteral("TfmQuadroPag"), false);
+        QCOMPARE(main.tabArea()->count(), 1);
     }
 
     void openedAsTabPage()

@@ -8,6 +8,7 @@
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_issue.h"
+#include "ui/common/busy_page.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/message_valor.h"
 
@@ -67,6 +68,9 @@ void TfmQuadroPagDetails::withAllYears(const std::function<void()> &work, const 
 
 void TfmQuadroPagDetails::createYear()
 {
+    // Each action below asks or shows progress, letting events through:
+    // closing the tab meanwhile waits until it ends.
+    const BusyScope busy(this);
     EnrolmentKey key;
     if (!currentEnrolment(&key))
         return;
@@ -94,6 +98,7 @@ void TfmQuadroPagDetails::createYear()
 
 void TfmQuadroPagDetails::deleteYear()
 {
+    const BusyScope busy(this);
     if (cbxAno_->count() == 0 || cbxAno_->currentIndex() < 0)
         return;
     applyYear();
@@ -122,6 +127,7 @@ void TfmQuadroPagDetails::deleteYear()
 
 void TfmQuadroPagDetails::createJoiningFee()
 {
+    const BusyScope busy(this);
     EnrolmentKey key;
     if (!currentEnrolment(&key))
         return;
@@ -164,6 +170,7 @@ void TfmQuadroPagDetails::createJoiningFee()
 
 void TfmQuadroPagDetails::printReceipt()
 {
+    const BusyScope busy(this);
     // Enabled again whatever happens on the way.
     struct Reenable {
         QPushButton *button;

@@ -9,6 +9,7 @@
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "ui/common/busy_page.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
@@ -194,6 +195,8 @@ void TfmQuadroPag::searchMember()
 
 void TfmQuadroPag::createDuesForAll()
 {
+    // Closing the tab meanwhile waits for the run (it lets events through).
+    const BusyScope busy(this);
     TDMDB &dm = *DM();
     ds::DataSet &enrolments = *dm.ztModalidade_Socio;
     ds::DataSet &activities = *dm.ztModalidade;

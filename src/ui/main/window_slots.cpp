@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/borderless_dialog.h"
+#include "ui/common/busy_page.h"
 #include "ui/common/edit_highlight.h"
 #include "ui/common/pictures.h"
 #include "ui/common/report_window.h"
@@ -115,7 +116,9 @@ void TfmMain::closeActivePage()
     for (auto it = slots_.begin(); it != slots_.end(); ++it)
         if (it.value() && (it.value() == page || page->isAncestorOf(it.value())))
             it.value() = nullptr;
-    delete page;
+    // A page whose window is still at work (closed from inside its progress)
+    // goes when that work ends, not under it.
+    DeleteWhenIdle(page);
     if (tabArea_->count() == 0)
         tabArea_->hide();
 }
