@@ -560,8 +560,8 @@ void TDMDB::recalculateDebts(qint64 activity)
         _db.exec(QStringLiteral(
                      "CREATE TEMPORARY TABLE recalc_enrolments (PRIMARY KEY (id)) ENGINE=MEMORY AS "
                      "SELECT ms.id, COALESCE(q.tdivida,0) AS divida, COALESCE(q.tpago,0) AS total_pago "
-                     "FROM modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, SUM(total_divida) AS "
-                     "tdivida, SUM(total_pago) AS tpago FROM quotas_socios WHERE ") +
+                     "FROM modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, ROUND(SUM(total_divida), 2) "
+                     "AS tdivida, ROUND(SUM(total_pago), 2) AS tpago FROM quotas_socios WHERE ") +
                  FallenDueCondition() + dueScope +
                  QStringLiteral(" GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND "
                                 "q.id_socio=ms.id_socio WHERE ") +
@@ -572,7 +572,7 @@ void TDMDB::recalculateDebts(qint64 activity)
                                 "SET ms.divida=r.divida, ms.total_pago=r.total_pago"));
         _db.exec(QStringLiteral("CREATE TEMPORARY TABLE recalc_members (PRIMARY KEY (id)) ENGINE=MEMORY AS "
                                 "SELECT s.id, COALESCE(m.tdivida,0) AS divida FROM socio s LEFT JOIN "
-                                "(SELECT id_socio, SUM(divida) AS tdivida FROM modalidade_socio WHERE id_assoc=") +
+                                "(SELECT id_socio, ROUND(SUM(divida), 2) AS tdivida FROM modalidade_socio WHERE id_assoc=") +
                  assocId + memberSumScope +
                  QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id WHERE ") + memberScope +
                  QStringLiteral("NOT (s.divida <=> COALESCE(m.tdivida,0))"));

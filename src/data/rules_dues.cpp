@@ -45,14 +45,14 @@ void TDMDB::RecalculateEnrolmentDebt(DataSet &dues)
     // pass over its dues, then its member's debt.
     const QString m = QString::number(dues.value(QStringLiteral("id_modalidade")).toLongLong());
     const QString s = QString::number(dues.value(QStringLiteral("id_socio")).toLongLong());
-    ExecSQL(QStringLiteral("UPDATE modalidade_socio ms JOIN (SELECT SUM(total_divida) AS tdivida, SUM(total_pago) "
-                           "AS tpago FROM quotas_socios WHERE id_modalidade=") +
+    ExecSQL(QStringLiteral("UPDATE modalidade_socio ms JOIN (SELECT ROUND(SUM(total_divida), 2) AS tdivida, "
+                           "ROUND(SUM(total_pago), 2) AS tpago FROM quotas_socios WHERE id_modalidade=") +
             m + QStringLiteral(" AND id_socio=") + s + QStringLiteral(" AND ") + FallenDueCondition() +
             QStringLiteral(") q SET ms.divida=COALESCE(q.tdivida,0), ms.total_pago=COALESCE(q.tpago,0) "
                            "WHERE ms.id_modalidade=") +
             m + QStringLiteral(" AND ms.id_socio=") + s);
     ExecSQL(QStringLiteral("UPDATE socio SET divida= COALESCE((") +
-            QStringLiteral("SELECT SUM(divida) AS tdivida FROM modalidade_socio  WHERE  id_socio=") + s +
+            QStringLiteral("SELECT ROUND(SUM(divida), 2) AS tdivida FROM modalidade_socio  WHERE  id_socio=") + s +
             QStringLiteral("),0) WHERE id=") + s);
 
     // Only the rows that changed are read again: the enrolment, the member

@@ -19,17 +19,18 @@ QString fallenDue()
     return "((mes_num<=" + M + " AND ano<=" + Y + ") OR (mes_num>=" + M + " AND ano<" + Y + "))";
 }
 
-// The reference: every enrolment and member recomputed one by one.
+// The reference: every enrolment and member recomputed one by one, each
+// sum to the cent.
 void referenceAllDebts(ds::Connection &db, qint64 association)
 {
     for (const char *column : {"divida", "total_pago"}) {
         const QString sum = QString(column) == "divida" ? "total_divida" : "total_pago";
-        db.exec(QString("UPDATE modalidade_socio SET %1= COALESCE((SELECT SUM(%2) FROM quotas_socios WHERE "
+        db.exec(QString("UPDATE modalidade_socio SET %1= COALESCE((SELECT ROUND(SUM(%2), 2) FROM quotas_socios WHERE "
                         "quotas_socios.id_modalidade=modalidade_socio.id_modalidade AND "
                         "quotas_socios.id_socio=modalidade_socio.id_socio AND %3),0)")
                     .arg(column, sum, fallenDue()));
     }
-    db.exec(QString("UPDATE socio SET divida = COALESCE((SELECT SUM(modalidade_socio.divida) FROM modalidade_socio "
+    db.exec(QString("UPDATE socio SET divida = COALESCE((SELECT ROUND(SUM(modalidade_socio.divida), 2) FROM modalidade_socio "
                     "WHERE modalidade_socio.id_socio=socio.id AND modalidade_socio.id_assoc=%1),0)")
                 .arg(association));
 }
@@ -209,9 +210,9 @@ private slots:
                                       .arg(m)
                                       .arg(s)
                                       .arg(fallenDue());
-            f->_db.exec("UPDATE modalidade_socio SET divida= COALESCE((SELECT SUM(total_divida)" + where);
-            f->_db.exec("UPDATE modalidade_socio SET total_pago= COALESCE((SELECT SUM(total_pago)" + where);
-            f->_db.exec(QString("UPDATE socio SET divida= COALESCE((SELECT SUM(divida) FROM modalidade_socio WHERE "
+            f->_db.exec("UPDATE modalidade_socio SET divida= COALESCE((SELECT ROUND(SUM(total_divida), 2)" + where);
+            f->_db.exec("UPDATE modalidade_socio SET total_pago= COALESCE((SELECT ROUND(SUM(total_pago), 2)" + where);
+            f->_db.exec(QString("UPDATE socio SET divida= COALESCE((SELECT ROUND(SUM(divida), 2) FROM modalidade_socio WHERE "
                                 "id_socio=%1),0) WHERE id=%1")
                             .arg(s));
             compareDebts(got, debts(f->_db));

@@ -26,6 +26,12 @@ private slots:
         QTest::newRow("0.004 left shows as 0.00") << 100.0 << 10.0 << 89.996 << 90.0 << 0.0 << 1;
         QTest::newRow("part paid") << 25.0 << 0.0 << 10.0 << 25.0 << 15.0 << 0;
         QTest::newRow("unpaid") << 12.5 << 0.0 << 0.0 << 12.5 << 12.5 << 0;
+        // The discounted total in whole cents, half a cent up: the total,
+        // the debt and the payment that settles it are one amount.
+        QTest::newRow("17,50 less 7 % unpaid") << 17.5 << 7.0 << 0.0 << 16.28 << 16.28 << 0;
+        QTest::newRow("17,50 less 7 % paid") << 17.5 << 7.0 << 16.28 << 16.28 << 0.0 << 1;
+        QTest::newRow("17,50 less 7 % a cent short") << 17.5 << 7.0 << 16.27 << 16.28 << 0.01 << 0;
+        QTest::newRow("33,33 less 12,5 %") << 33.33 << 12.5 << 0.0 << 29.16 << 29.16 << 0;
     }
     void dueTotalsFollowAmountDiscountAndPayment()
     {

@@ -120,19 +120,22 @@ private slots:
             w.grab().save(qEnvironmentVariable("TESSELMAR_PICTURES") + QStringLiteral("/dues_list.png"));
     }
 
-    void coloursByTheDebtRounded()
+    void coloursByTheDebtToTheCent()
     {
+        // The colour and the "Pago" / "Em Falta" lists apply one rule: a
+        // debt of any cent is owed.
         QCOMPARE(DebtRowColours(0, false).background, QColor(0xD9, 0xFF, 0xD9));
-        QCOMPARE(DebtRowColours(0.40, true).background, QColor(0xBE, 0xFE, 0xAB));
-        QVERIFY(DebtRowColours(0.40, true).bold);
-        QVERIFY(!DebtRowColours(0.40, false).bold);
-        QCOMPARE(DebtRowColours(0.40, false).text, QColor(0x00, 0x80, 0x00));
-        QCOMPARE(DebtRowColours(0.6, false).background, QColor(0xFF, 0xDD, 0xDD));
+        QCOMPARE(DebtRowColours(0.004, true).background, QColor(0xBE, 0xFE, 0xAB));
+        QCOMPARE(DebtRowColours(0, false).text, QColor(0x00, 0x80, 0x00));
+        QVERIFY(DebtRowColours(0, true).bold);
+        QVERIFY(!DebtRowColours(0, false).bold);
+        QCOMPARE(DebtRowColours(0.01, false).background, QColor(0xFF, 0xDD, 0xDD));
+        QCOMPARE(DebtRowColours(0.40, false).background, QColor(0xFF, 0xDD, 0xDD));
         QCOMPARE(DebtRowColours(25, true).background, QColor(0xFF, 0xAA, 0xAA));
         QCOMPARE(DebtRowColours(25, false).text, QColor(0xCD, 0x00, 0x00));
         QVERIFY(DebtRowColours(25, false).bold);
 
-        // As drawn: Ana (selected, no debt), Bruno (0.40: no debt), Carla.
+        // As drawn: Ana (selected, no debt), Bruno (0.40 owed), Carla.
         Club c;
         TfmListaDeQuotas w;
         w.resize(900, 560);
@@ -140,7 +143,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(names(w.memberGrid()), (QStringList{"Ana", "Bruno", "Carla"}));
         QCOMPARE(rowColour(w, 0), QColor(0xBE, 0xFE, 0xAB));
-        QCOMPARE(rowColour(w, 1), QColor(0xD9, 0xFF, 0xD9));
+        QCOMPARE(rowColour(w, 1), QColor(0xFF, 0xDD, 0xDD));
         QCOMPARE(rowColour(w, 2), QColor(0xFF, 0xDD, 0xDD));
         c.f->ztSocio->last();
         QCOMPARE(rowColour(w, 2), QColor(0xFF, 0xAA, 0xAA));

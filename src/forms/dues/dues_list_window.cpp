@@ -1,6 +1,7 @@
 #include "forms/dues/dues_list_window.h"
 
 #include "data/data_module.h"
+#include "domain/money.h"
 #include "forms/dues/dues_grid_cells.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/grid_helpers.h"
@@ -18,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 
@@ -55,7 +55,9 @@ QIcon markIcon(int picture)
 
 RowLook DebtRowColours(double debt, bool selected)
 {
-    const bool owes = std::lround(debt) != 0;
+    // To the cent, as the "Pago" and "Em Falta" lists tell them apart: 0,40 €
+    // still owed is owed.
+    const bool owes = ToCents(debt) != 0;
     if (!owes)
         return selected ? RowLook{QColor(0xBE, 0xFE, 0xAB), QColor(0x00, 0x80, 0x00), true}
                         : RowLook{QColor(0xD9, 0xFF, 0xD9), QColor(0x00, 0x80, 0x00), false};
