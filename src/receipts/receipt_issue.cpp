@@ -6,9 +6,11 @@
 #include "receipts/receipt_table.h"
 #include "receipts/receipt_text.h"
 #include "ui/common/controls_suspended.h"
+#include "ui/common/grid_editing.h"
 #include "ui/common/window_services.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <optional>
@@ -16,45 +18,83 @@
 
 namespace {
 
-// The visible row of `dues` whose id is `id`, or -1.
-int rowOfDue(const ds::DataSet &dues, qint64 id)
+const QString IssuePlace = QStringLiteral("TfmQuadroPagDetails.ImprimirRecibo");
+
+QString idList(const QList<qint64> &ids)
 {
-    for (int row = 0; row < dues.rowCount(); ++row)
-        if (dues.value(row, QStringLiteral("id")).toLongLong() == id)
-            return row;
-    return -1;
+    QStringList out;
+    for (qint64 id : ids)
+        out << QString::number(id);
+    return out.join(QLatin1Char(','));
 }
 
-ReceiptDue dueAt(const ds::DataSet &dues, int row)
+// The selected dues as stored (never as a grid shows a value still being
+// typed), by id.
+QHash<qint64, ReceiptDue> storedDues(TDMDB &dm, const QList<qint64> &ids, qint64 &member)
 {
-    const auto number = [&](const char *field) { return dues.value(row, QString::fromLatin1(field)).toDouble(); };
-    ReceiptDue d;
-    d.month = dues.value(row, QStringLiteral("mes")).toString();
-    d.year = dues.value(row, QStringLiteral("ano")).toInt();
-    d.amount = number("montante");
-    d.discount = number("desconto");
-    d.total = number("total_total");
-    d.paid = number("total_pago");
-    d.debt = number("total_divida");
-    d.enabled = dues.value(row, QStringLiteral("enabled")).toInt();
-    d.option = dues.value(row, QStringLiteral("nome_pagopcao")).toString();
-    return d;
+    QHash<qint64, ReceiptDue> out;
+    QSqlQuery q = dm._db.exec(
+        QStringLiteral("SELECT q.id, q.mes, q.ano, q.montante, q.desconto, q.total_total, q.total_pago, "
+                       "q.total_divida, q.enabled, o.nome, q.id_socio FROM quotas_socios q LEFT JOIN pagamento_opcao "
+                       "o ON o.id = q.id_pagamento_opcao WHERE q.id IN (") +
+        idList(ids) + QLatin1Char(')'));
+    while (q.next()) {
+        ReceiptDue d;
+        d.month = q.value(1).toString();
+        d.year = q.value(2).toInt();
+        d.amount = q.value(3).toDouble();
+        d.discount = q.value(4).toDouble();
+        d.total = q.value(5).toDouble();
+        d.paid = q.value(6).toDouble();
+        d.debt = q.value(7).toDouble();
+        d.enabled = q.value(8).toInt();
+        d.option = q.value(9).toString();
+        out.insert(q.value(0).toLongLong(), d);
+        member = q.value(10).toLongLong();
+    }
+    return out;
 }
 
-QString memberNif(const QVariant &member)
+// The member's name and NIF as the receipt states them: no NIF is left
+// blank rather than printed as 0.
+void memberOf(TDMDB &dm, qint64 member, QString &name, QString &nif)
 {
-    QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT nif FROM socio WHERE id=?"), {member});
-    return q.next() ? q.value(0).toString() : QString();
-}
-
-// Stores the current row of `t` or fails the transaction.
-void store(ds::DataSet &t)
-{
-    if (!t.post())
-        throw std::runtime_error("O registo do recibo não foi guardado.");
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT nome, nif FROM socio WHERE id = ?"), {member});
+    if (!q.next())
+        return;
+    name = q.value(0).toString();
+    nif = q.value(1).isNull() || q.value(1).toLongLong() == 0 ? QString() : q.value(1).toString();
 }
 
 } // namespace
+
+QList<CoveringReceipt> ActiveReceiptsCovering(const QList<qint64> &dueIds)
+{
+    QList<CoveringReceipt> out;
+    if (dueIds.isEmpty())
+        return out;
+    QSqlQuery q = DM()->_db.exec(
+        QStringLiteral("SELECT d.id_quota, h.id, h.data_emisao, q.mes, q.ano FROM recibo_details d JOIN "
+                       "recibo_header h ON h.id = d.id_recibo LEFT JOIN quotas_socios q ON q.id = d.id_quota WHERE "
+                       "COALESCE(h.enabled, 0) = 0 AND d.id_quota IN (") +
+        idList(dueIds) + QStringLiteral(") ORDER BY h.id, d.id"));
+    while (q.next())
+        out << CoveringReceipt{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDate(),
+                               q.value(3).toString() + QLatin1Char(' ') + q.value(4).toString()};
+    return out;
+}
+
+void CancelReceipts(const QList<qint64> &receiptIds, const QString &reason)
+{
+    if (receiptIds.isEmpty())
+        return;
+    DM()->_db.exec(QStringLiteral("UPDATE recibo_header SET enabled = 1, motivo_anulacao = ? WHERE id IN (") +
+                       idList(receiptIds) + QLatin1Char(')'),
+                   {reason.left(255)});
+    ds::DataSet &receipts = ReceiptTable();
+    if (receipts.isActive() && !receipts.isEditing())
+        receipts.refresh();
+}
 
 ReceiptIssue ImprimirRecibo(const QList<qint64> &dueIds)
 {
@@ -62,12 +102,73 @@ ReceiptIssue ImprimirRecibo(const QList<qint64> &dueIds)
         return ReceiptIssue::NothingSelected;
     TDMDB &dm = *DM();
     ds::DataSet &dues = *dm.ztQuotasSocios;
-    ds::DataSet &enrolment = *dm.ztModalidade_Socio;
+    // A value typed on the board and not stored yet is stored (or refused by
+    // the rules) first: a receipt states only stored, accepted payments.
+    if (dues.isEditing() && !StoreGridRow(dues))
+        return ReceiptIssue::Failed;
+
+    qint64 member = 0;
+    const QHash<qint64, ReceiptDue> stored = storedDues(dm, dueIds, member);
+    QList<ReceiptDue> selected;
+    QList<qint64> coveredIds;
+    int unpaid = 0;
+    for (int i = 0; i < dueIds.size(); ++i) {
+        const auto found = stored.constFind(dueIds[i]);
+        if (found == stored.constEnd()) {
+            SetLastError(IssuePlace, QStringLiteral("Bookmark não encontrado.\r\nIndex: ") + QString::number(i) +
+                                         QStringLiteral("\r\nItemsCount: ") + QString::number(dueIds.size()));
+            return ReceiptIssue::Unreachable;
+        }
+        selected << *found;
+        if (IsDueUnpaid(*found))
+            ++unpaid;
+        if (IsDueCovered(*found))
+            coveredIds << dueIds[i];
+    }
+    if (unpaid != 0) {
+        ShowMessageDialog(QStringLiteral("Existem quotas \"Não Pagas\" selecionadas!"), MsgKind::Warning, mbOK);
+        return ReceiptIssue::Unpaid;
+    }
+
+    // A due already on a receipt in force is not receipted twice; its
+    // receipt is printed again from the list of receipts.
+    const QList<CoveringReceipt> covering = ActiveReceiptsCovering(coveredIds);
+    if (!covering.isEmpty()) {
+        QStringList lines;
+        for (const CoveringReceipt &r : covering)
+            lines << QStringLiteral("  %1: recibo Nº %2 de %3")
+                         .arg(r.what, QString::number(r.receipt), r.issued.toString(QStringLiteral("dd/MM/yyyy")));
+        ShowMessageDialog(QStringLiteral("Estas quotas já constam de um recibo:\r\n") +
+                              lines.join(QStringLiteral("\r\n")) +
+                              QStringLiteral("\r\n\r\nPara uma 2ª via, imprima esse recibo a partir da Lista de "
+                                             "Recibos."),
+                          MsgKind::Warning, mbOK);
+        return ReceiptIssue::AlreadyIssued;
+    }
+
+    QString name, nif;
+    memberOf(dm, member, name, nif);
+    const ReceiptText text = ComposeReceiptText(selected, name, nif, DecimalSep);
+    // A receipt for nothing, or for an amount that cannot be written in
+    // words, would state a wrong amount: it is not issued at all.
+    if (text.covered == 0) {
+        ShowMessageDialog(QStringLiteral("Nenhuma das quotas selecionadas tem um pagamento a incluir no "
+                                         "recibo.\r\nO recibo não foi emitido."),
+                          MsgKind::Warning, mbOK);
+        return ReceiptIssue::NothingCovered;
+    }
+    if (text.words.isEmpty()) {
+        ShowMessageDialog(QStringLiteral("O montante pago não pode ser escrito por extenso.\r\nO recibo não "
+                                         "foi emitido."),
+                          MsgKind::Warning, mbOK);
+        return ReceiptIssue::NoWords;
+    }
+
     ds::DataSet &receipts = ReceiptTable();
     const bool opened = OpenReceiptTable();
-    // A filter the receipt list keeps would hide the new row while it is
-    // filled in (and the dialog works on the current row): it is lifted for
-    // the issue and put back afterwards.
+    // A filter the receipt list keeps would hide the new row (and the dialog
+    // works on the current row): it is lifted for the issue and put back
+    // afterwards.
     struct Restore {
         ds::DataSet &t;
         bool opened;
@@ -83,77 +184,32 @@ ReceiptIssue ImprimirRecibo(const QList<qint64> &dueIds)
     if (restore.filtered)
         receipts.setFiltered(false);
 
-    ReceiptIssue result = ReceiptIssue::Issued;
+    // The receipt, its text and the dues it covers are stored together or
+    // not at all. Its number is the next one of the series, taken inside
+    // the transaction that stores it: a failed issue leaves no gap.
+    const QDate today = QDate::currentDate();
+    qint64 number = 0;
+    const bool stored_ = dm.RunInTransaction(
+        [&]() {
+            QSqlQuery next = dm._db.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM recibo_header FOR UPDATE"));
+            number = next.next() ? next.value(0).toLongLong() : 1;
+            dm._db.exec(QStringLiteral("INSERT INTO recibo_header (id, id_assoc, id_socio, nome_socio, data_emisao, "
+                                       "montante, total_desconto, total_total, montante_extenso, ano, mes, dia, "
+                                       "enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                        {number, dm.CurrentAssociationId(), member, name, today, text.paid, text.discount, text.paid,
+                         text.text(), today.year(), today.month(), today.day()});
+            for (qint64 due : std::as_const(coveredIds))
+                dm._db.exec(QStringLiteral("INSERT INTO recibo_details (id_recibo, id_socio, id_quota) VALUES (?, ?, ?)"),
+                            {number, member, due});
+        },
+        QStringLiteral("Não foi possível emitir o recibo; nada foi guardado."), {&receipts});
+    if (!stored_)
+        return ReceiptIssue::Failed;
     {
-        ControlsSuspended frozenReceipts(receipts), frozenEnrolment(enrolment), frozenDues(dues);
-
-        QList<ReceiptDue> selected;
-        int unpaid = 0;
-        for (int i = 0; i < dueIds.size(); ++i) {
-            const int row = rowOfDue(dues, dueIds[i]);
-            if (row < 0) {
-                SetLastError(QStringLiteral("TfmQuadroPagDetails.ImprimirRecibo"),
-                             QStringLiteral("Bookmark não encontrado.\r\nIndex: ") + QString::number(i) +
-                                 QStringLiteral("\r\nItemsCount: ") + QString::number(dueIds.size()));
-                return ReceiptIssue::Unreachable;
-            }
-            selected << dueAt(dues, row);
-            if (IsDueUnpaid(selected.last()))
-                ++unpaid;
-        }
-        if (unpaid != 0) {
-            ShowMessageDialog(QStringLiteral("Existem quotas \"Não Pagas\" selecionadas!"), MsgKind::Warning, mbOK);
-            return ReceiptIssue::Unpaid;
-        }
-
-        const QVariant member = enrolment.value(QStringLiteral("id_socio"));
-        const QString name = enrolment.value(QStringLiteral("socio_nome")).toString();
-        const ReceiptText text = ComposeReceiptText(selected, name, memberNif(member), DecimalSep);
-        // A receipt for nothing, or for an amount that cannot be written in
-        // words, would state a wrong amount: it is not issued at all.
-        if (text.covered == 0) {
-            ShowMessageDialog(QStringLiteral("Nenhuma das quotas selecionadas tem um pagamento a incluir no "
-                                             "recibo.\r\nO recibo não foi emitido."),
-                              MsgKind::Warning, mbOK);
-            return ReceiptIssue::NothingCovered;
-        }
-        if (text.words.isEmpty()) {
-            ShowMessageDialog(QStringLiteral("O montante pago não pode ser escrito por extenso.\r\nO recibo não "
-                                             "foi emitido."),
-                              MsgKind::Warning, mbOK);
-            return ReceiptIssue::NoWords;
-        }
-
-        // The receipt row and its text are stored together or not at all:
-        // a failure half-way leaves no empty receipt behind.
-        const QDate today = QDate::currentDate();
-        const bool stored = dm.RunInTransaction(
-            [&]() {
-                receipts.append();
-                receipts.setValue(QStringLiteral("id_socio"), member);
-                receipts.setValue(QStringLiteral("nome_socio"), name);
-                receipts.setValue(QStringLiteral("data_emisao"), today);
-                for (const char *field : {"montante", "total_desconto", "total_total"})
-                    receipts.setValue(QString::fromLatin1(field), 0.0);
-                receipts.setValue(QStringLiteral("montante_extenso"), QString());
-                receipts.setValue(QStringLiteral("ano"), today.year());
-                receipts.setValue(QStringLiteral("mes"), today.month());
-                receipts.setValue(QStringLiteral("dia"), today.day());
-                receipts.setValue(QStringLiteral("enabled"), 0);
-                store(receipts);
-
-                receipts.edit();
-                receipts.setValue(QStringLiteral("montante"), text.paid);
-                receipts.setValue(QStringLiteral("total_desconto"), text.discount);
-                receipts.setValue(QStringLiteral("total_total"), text.paid);
-                receipts.setValue(QStringLiteral("montante_extenso"), text.text());
-                store(receipts);
-            },
-            QStringLiteral("Não foi possível emitir o recibo; nada foi guardado."), {&receipts});
-        if (!stored)
-            result = ReceiptIssue::Failed;
+        ControlsSuspended frozen(receipts);
+        receipts.refresh();
+        receipts.locate(QStringLiteral("id"), number);
     }
-    if (result == ReceiptIssue::Issued)
-        OpenWindow(QStringLiteral("TfmFichaRecibo"), true);
-    return result;
+    OpenWindow(QStringLiteral("TfmFichaRecibo"), true);
+    return ReceiptIssue::Issued;
 }

@@ -16,7 +16,8 @@ const QVector<int> StartWidths{80, 250, 80, 80, 80, 80}, MaxWidths{100, 0, 100, 
 
 TfmListaRecibo::TfmListaRecibo(QWidget *parent)
     : DeactivatableListWindow(QStringLiteral("fmListaRecibo"), QStringLiteral("Lista de Recibos Emitidos"),
-                              QStringLiteral("TfmQRFichaRecibo"), &ReceiptTable(),
+                              // A receipt printed again from the list is its second copy.
+                              QStringLiteral("TfmQRFichaRecibo2Via"), &ReceiptTable(),
                               {QStringLiteral("Apagar Recibo da Base de Dados."),
                                QStringLiteral("Desactivar Recibo. (Esconde Recibo de pesquisas e Outros)"),
                                QStringLiteral("RECIBO Nº: "), QStringLiteral("Não foi possível desactivar o recibo."),

@@ -1,10 +1,10 @@
 #include "receipts/receipt_text.h"
 
 #include "domain/extenso.h"
+#include "domain/money.h"
 #include "platform/dataset/format.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -31,7 +31,7 @@ void addOption(QStringList &options, const QString &name)
 
 } // namespace
 
-bool IsDueCovered(const ReceiptDue &due) { return due.enabled == 1 || std::llround(due.paid) != 0; }
+bool IsDueCovered(const ReceiptDue &due) { return due.enabled == 1 || ToCents(due.paid) != 0; }
 
 bool IsDueUnpaid(const ReceiptDue &due) { return due.paid == 0; }
 
@@ -41,6 +41,9 @@ ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &mem
                                QChar decimalSep)
 {
     ReceiptText r;
+    // Summed in whole cents; the discount of a due is what its total is
+    // below its amount, so amount less discount is the total to the cent.
+    qint64 amount = 0, discount = 0, total = 0, paid = 0, debt = 0;
     QStringList options;
     QString months;
     QString year;
@@ -50,16 +53,21 @@ ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &mem
             continue;
         ++r.covered;
         addOption(options, d.option);
-        r.amount += d.amount;
-        r.discount += d.discount / 100.0 * d.amount;
-        r.total += d.total;
-        r.paid += d.paid;
-        r.debt += d.debt;
+        amount += ToCents(d.amount);
+        discount += ToCents(d.amount) - ToCents(d.total);
+        total += ToCents(d.total);
+        paid += ToCents(d.paid);
+        debt += ToCents(d.debt);
         months += d.month + QStringLiteral(" (") + euros(d.total, decimalSep) + QLatin1Char(')');
         if (i != dues.size() - 1)
             months += QStringLiteral(" , ");
         year = QString::number(d.year);
     }
+    r.amount = FromCents(amount);
+    r.discount = FromCents(discount);
+    r.total = FromCents(total);
+    r.paid = FromCents(paid);
+    r.debt = FromCents(debt);
     r.words = Extenso(r.paid);
     r.lines << QStringLiteral("Recebemos de V.Ex.a: ") + memberName.toUpper() + QStringLiteral(", NIF ") + nif
             << QStringLiteral("A importância de: ") + r.words + QStringLiteral(" (") + euros(r.paid, decimalSep) +

@@ -21,8 +21,8 @@ struct ReceiptDue {
     QString option;     // the payment option's name (empty when none)
 };
 
-// A row counts towards the receipt when it is marked (enabled 1) or what
-// was paid, rounded to whole euros, is not nothing.
+// A row counts towards the receipt when it is marked (enabled 1) or
+// anything was paid, to the cent.
 bool IsDueCovered(const ReceiptDue &due);
 // A row nothing was paid for: the receipt is refused while one is selected.
 bool IsDueUnpaid(const ReceiptDue &due);
@@ -33,7 +33,7 @@ struct ReceiptText {
     QStringList lines;
     int covered = 0;          // rows that counted
     double amount = 0;        // sum of montante
-    double discount = 0;      // sum of desconto / 100 × montante
+    double discount = 0;      // sum of montante less total_total
     double total = 0;         // sum of total_total
     double paid = 0;          // sum of total_pago
     double debt = 0;          // sum of total_divida

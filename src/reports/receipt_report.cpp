@@ -63,13 +63,18 @@ void AddBox(QList<Element> &copy, ds::DataSet *receipts, const QRectF &rect, con
 }
 
 // One copy of the receipt, in band coordinates of the upper copy.
-QList<Element> ReceiptCopy(const Band &heading, ds::DataSet *receipts)
+QList<Element> ReceiptCopy(const Band &heading, ds::DataSet *receipts, bool secondCopy)
 {
     QList<Element> copy = heading.elements;
     copy << Bar(QRectF(0, 33.9, 190, 1.1));
     copy << Text(ElementKind::Label, QStringLiteral("titulo"), QRectF(2.9, 41.5, 43.7, 11.4), Verdana(26),
                  Qt::AlignCenter);
     copy.last().text = QStringLiteral("RECIBO");
+    if (secondCopy) {
+        copy << Text(ElementKind::Label, QStringLiteral("segunda_via"), QRectF(48.0, 41.5, 40.0, 11.4),
+                     Verdana(14, true));
+        copy.last().text = QStringLiteral("2ª via");
+    }
     AddBox(copy, receipts, QRectF(150.3, 41.5, 37.0, 6.3), QStringLiteral("Nº"), QStringLiteral("id"));
     AddBox(copy, receipts, QRectF(150.3, 47.6, 37.0, 6.3), QStringLiteral("Valor"), QStringLiteral("total_total"));
 
@@ -100,7 +105,9 @@ QList<Element> ReceiptCopy(const Band &heading, ds::DataSet *receipts)
 
 } // namespace
 
-report::Layout ReceiptSheet(ds::DataSet *given)
+namespace {
+
+report::Layout receiptSheet(ds::DataSet *given, bool secondCopy)
 {
     ds::DataSet *receipts = given ? given : &ReceiptTable();
     report::Layout layout = NewLayout(QStringLiteral("Recibo"), QStringLiteral("Ficha de Impressão - Recibo"));
@@ -114,7 +121,7 @@ report::Layout ReceiptSheet(ds::DataSet *given)
     // Printed once, with or without a receipt: the band has no rows of its
     // own and its fields read the current receipt.
     Band &detail = layout.add(BandKind::Detail, 265.9);
-    const QList<Element> upper = ReceiptCopy(*heading, receipts);
+    const QList<Element> upper = ReceiptCopy(*heading, receipts, secondCopy);
     detail.elements = upper;
 
     Element cut;
@@ -147,5 +154,11 @@ report::Layout ReceiptSheet(ds::DataSet *given)
     };
     return layout;
 }
+
+} // namespace
+
+report::Layout ReceiptSheet(ds::DataSet *given) { return receiptSheet(given, false); }
+
+report::Layout ReceiptSecondCopySheet(ds::DataSet *given) { return receiptSheet(given, true); }
 
 } // namespace reports

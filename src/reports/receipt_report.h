@@ -12,5 +12,8 @@ constexpr double ReceiptCopyOffset = 138.0;
 // given: the receipts' table object to print from (its current row);
 // null prints from ztRecibo.
 report::Layout ReceiptSheet(ds::DataSet *given);
+// The same receipt printed again later (from the list of receipts), marked
+// "2ª via" beside its title.
+report::Layout ReceiptSecondCopySheet(ds::DataSet *given);
 
 } // namespace reports

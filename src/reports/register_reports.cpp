@@ -38,4 +38,5 @@ void RegisterReports()
     RegisterWindowClass(QStringLiteral("TfmFichaConfigQuadroQuotas"),
                         [](QWidget *p) { return new TfmFichaConfigQuadroQuotas(p); });
     Register("TfmQRFichaRecibo", reports::ReceiptSheet, [] { return &ReceiptTable(); });
+    Register("TfmQRFichaRecibo2Via", reports::ReceiptSecondCopySheet, [] { return &ReceiptTable(); });
 }

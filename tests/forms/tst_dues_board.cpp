@@ -374,6 +374,43 @@ private slots:
         QCOMPARE(c.enrolmentDebt(c.ana), yes ? 10.0 : 0.0);
     }
 
+    // A payment a receipt in force states: cancelling it says which
+    // receipt, and on Yes the receipt is cancelled with it, with the reason.
+    void cancellingAReceiptedPayment()
+    {
+        Club c;
+        const qint64 id = c.f.addDue(c.year, 1, 10, 10);
+        c.f->_db.exec("INSERT INTO recibo_header (id, id_assoc, id_socio, nome_socio, data_emisao, montante, "
+                      "total_desconto, total_total, montante_extenso, ano, mes, dia, enabled) VALUES (7, ?, ?, 'Ana', "
+                      "'2026-01-02', 10, 0, 10, 'x', 2026, 1, 2, 0)",
+                      {c.f->ztAssociacao->value("id"), c.ana});
+        c.f->_db.exec("INSERT INTO recibo_details (id_recibo, id_socio, id_quota) VALUES (7, ?, ?)", {c.ana, id});
+        Board b;
+        Prompts p;
+        prompt::Script script;
+        script.answer(mbYes);
+        script.answer(mbNo);
+        b.clickPaid(id);
+        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Deseja cancelar o pagamento já efectuado?"),
+                                              QStringLiteral("O pagamento desta quota consta do recibo Nº 7 de "
+                                                             "02/01/2026.\r\nSe cancelar o pagamento, o recibo fica "
+                                                             "anulado.\r\nDeseja continuar?")}));
+        QCOMPARE(c.due(id, "total_pago").toDouble(), 10.0);
+        QCOMPARE(c.f.scalar("SELECT enabled FROM recibo_header WHERE id=7").toInt(), 0);
+
+        script.clear();
+        script.answer(mbYes);
+        script.answer(mbYes);
+        b.clickPaid(id);
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(c.due(id, "total_pago").toDouble(), 0.0);
+        QCOMPARE(c.f.scalar("SELECT enabled FROM recibo_header WHERE id=7").toInt(), 1);
+        QCOMPARE(c.f.scalar("SELECT motivo_anulacao FROM recibo_header WHERE id=7").toString(),
+                 QStringLiteral("Pagamento da quota de Janeiro %1 cancelado em %2.")
+                     .arg(c.year)
+                     .arg(QDate::currentDate().toString("dd/MM/yyyy")));
+    }
+
     // Only dues that have fallen due count in the stored debts.
     void paymentOfNextMonthChangesNoDebt()
     {

@@ -212,7 +212,7 @@ private slots:
             << QList<double>{1e12} << false
             << QStringList{QStringLiteral("O montante pago não pode ser escrito por extenso.\r\nO recibo não foi emitido.")}
             << int(ReceiptIssue::NoWords);
-        QTest::newRow("nothing that counts") << QList<double>{0.3} << false
+        QTest::newRow("nothing that counts") << QList<double>{0.004} << false
                                              << QStringList{QStringLiteral(
                                                     "Nenhuma das quotas selecionadas tem um pagamento a incluir no "
                                                     "recibo.\r\nO recibo não foi emitido.")}
@@ -250,18 +250,18 @@ private slots:
     // nothing is left, the user is told, no dialog opens.
     void failureLeavesNothing_data()
     {
-        QTest::addColumn<QString>("event");
-        QTest::newRow("the new receipt") << "INSERT";
-        QTest::newRow("its text and amounts") << "UPDATE";
+        QTest::addColumn<QString>("table");
+        QTest::newRow("the new receipt") << "recibo_header";
+        QTest::newRow("the dues it covers") << "recibo_details";
     }
     void failureLeavesNothing()
     {
-        QFETCH(QString, event);
+        QFETCH(QString, table);
         Club c;
         const qint64 jan = c.due(1, 20, 20);
-        c.f->_db.exec(QStringLiteral("CREATE TRIGGER refuse_receipt BEFORE %1 ON recibo_header FOR EACH ROW "
+        c.f->_db.exec(QStringLiteral("CREATE TRIGGER refuse_receipt BEFORE INSERT ON %1 FOR EACH ROW "
                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'recusado pelo teste'")
-                          .arg(event));
+                          .arg(table));
         struct Drop {
             ModuleFixture &f;
             ~Drop() { f->_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_receipt")); }
@@ -276,6 +276,70 @@ private slots:
         QVERIFY(script.texts().first().contains(QStringLiteral("recusado pelo teste")));
         QVERIFY(!c.f->ztRecibo->isActive());
         QVERIFY(!c.f->inTransaction());
+        QCOMPARE(c.f.scalar("SELECT COUNT(*) FROM recibo_details").toInt(), 0);
+
+        // The failed issue took no number: the next receipt is the first.
+        c.f->_db.exec(QStringLiteral("DROP TRIGGER refuse_receipt"));
+        QCOMPARE(int(ImprimirRecibo({jan})), int(ReceiptIssue::Issued));
+        QCOMPARE(c.receipt("id").toLongLong(), 1);
+    }
+
+    // A receipt records the dues it covers; a due on a receipt in force is
+    // not receipted again (its receipt is printed again from the list), and
+    // once that receipt is cancelled the due can be receipted anew, under
+    // the next number.
+    void dueReceiptedOnce()
+    {
+        Club c;
+        const qint64 jan = c.due(1, 20, 20), feb = c.due(2, 20, 20), mar = c.due(3, 20, 0);
+        Dialogs dialogs;
+        prompt::Script script;
+        QCOMPARE(int(ImprimirRecibo({jan, mar, feb})), int(ReceiptIssue::Unpaid));
+        QCOMPARE(int(ImprimirRecibo({jan, feb})), int(ReceiptIssue::Issued));
+        QCOMPARE(c.f.scalar("SELECT GROUP_CONCAT(id_quota ORDER BY id_quota) FROM recibo_details WHERE id_recibo=1 "
+                            "AND id_socio=" + QString::number(c.joao))
+                     .toString(),
+                 QString::number(jan) + "," + QString::number(feb));
+        script.clear();
+        QCOMPARE(int(ImprimirRecibo({feb})), int(ReceiptIssue::AlreadyIssued));
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts().first().startsWith(
+            "Estas quotas já constam de um recibo:\r\n  Fevereiro 2025: recibo Nº 1 de " +
+            QDate::currentDate().toString("dd/MM/yyyy")));
+        QVERIFY(script.texts().first().endsWith("Para uma 2ª via, imprima esse recibo a partir da Lista de Recibos."));
+        QCOMPARE(c.receipts(), 1);
+
+        c.f->_db.exec("UPDATE recibo_header SET enabled=1 WHERE id=1");
+        QCOMPARE(int(ImprimirRecibo({feb})), int(ReceiptIssue::Issued));
+        QCOMPARE(c.f.scalar("SELECT MAX(id) FROM recibo_header").toLongLong(), 2);
+    }
+
+    // What the receipt states is what is stored: a value still being typed
+    // in the board's cell is stored first, and one the rules refuse is not
+    // receipted.
+    void aTypedValueIsStoredBeforeTheReceipt()
+    {
+        Club c;
+        const qint64 jan = c.due(1, 20, 20), feb = c.due(2, 20, 0);
+        c.f->_db.exec(QStringLiteral("UPDATE socio SET nif=NULL WHERE id=?"), {c.joao});
+        Dialogs dialogs;
+        prompt::Script script;
+        ds::DataSet &dues = *c.f->ztQuotasSocios;
+        QVERIFY(dues.locate("id", feb));
+        dues.setValue("total_pago", 50.0); // more than the due: refused
+        QCOMPARE(int(ImprimirRecibo({jan, feb})), int(ReceiptIssue::Failed));
+        QCOMPARE(c.receipts(), 0);
+        QCOMPARE(c.f.scalar(QString("SELECT total_pago FROM quotas_socios WHERE id=%1").arg(feb)).toDouble(), 0.0);
+
+        QVERIFY(dues.locate("id", feb));
+        dues.setValue("total_pago", 20.0);
+        QVERIFY(dues.isEditing());
+        QCOMPARE(int(ImprimirRecibo({jan, feb})), int(ReceiptIssue::Issued));
+        QCOMPARE(c.f.scalar(QString("SELECT total_pago FROM quotas_socios WHERE id=%1").arg(feb)).toDouble(), 20.0);
+        QCOMPARE(c.receipt("montante").toDouble(), 40.0);
+        // No NIF: left blank, not printed as 0.
+        QVERIFY(c.receipt("montante_extenso").toString().startsWith(
+            "Recebemos de V.Ex.a: JOÃO CONCEIÇÃO, NIF \r\n"));
     }
 
     // With the receipt list open on a date range that hides today, the

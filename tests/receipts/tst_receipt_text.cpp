@@ -59,6 +59,18 @@ private slots:
         QCOMPARE(r.discount, 2.0);
     }
 
+    // The totals add up to the cent: amount less discount is the total,
+    // the total less what was paid is the debt.
+    void totalsToTheCent()
+    {
+        const ReceiptText r = ComposeReceiptText({due("Março", 2025, 16.28, 16.28, "Mensal", 1, 17.5, 7),
+                                                  due("Abril", 2025, 16.28, 10, "Mensal", 0, 17.5, 7)},
+                                                 QStringLiteral("Ana"), QString(), QLatin1Char(','));
+        QCOMPARE(r.lines.mid(6, 5), (QStringList{"Total Montante: 35,00 €", "Total Desconto: 2,44 €",
+                                                 "Total A Pagar: 32,56 €", "Total Pago: 26,28 €",
+                                                 "Total em Dívida: 6,28 €"}));
+    }
+
     // Lines 2, 4 and 5 for different selections.
     void selections_data()
     {
@@ -76,14 +88,15 @@ private slots:
             << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Dezembro", 2024, 10, 10)}
             << "A importância de: Vinte Euros (20,00 €)" << "Referente a: Mensal "
             << "{ Janeiro (10,00 €) , Dezembro (10,00 €) } de 2024" << 2;
-        // Paid less than half a euro and not marked: not covered, yet the
-        // separator before it stays.
-        QTest::newRow("skipped last row")
+        // A payment of cents counts like any other.
+        QTest::newRow("a payment of cents")
             << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Fevereiro", 2025, 10, 0.3, "Anual", 0)}
-            << "A importância de: Dez Euros (10,00 €)" << "Referente a: Mensal "
-            << "{ Janeiro (10,00 €) ,  } de 2025" << 1;
+            << "A importância de: Dez Euros e Trinta Cêntimos (10,30 €)" << "Referente a: Anual, Mensal "
+            << "{ Janeiro (10,00 €) , Fevereiro (10,00 €) } de 2025" << 2;
+        // Less than a cent paid and not marked: not covered, yet the
+        // separator before it stays.
         QTest::newRow("skipped row in the middle")
-            << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Fevereiro", 2025, 10, 0.2, "", 0),
+            << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Fevereiro", 2025, 10, 0.004, "", 0),
                                  due("Março", 2025, 10, 4, "Mensal", 0)}
             << "A importância de: Quatorze Euros (14,00 €)" << "Referente a: Mensal "
             << "{ Janeiro (10,00 €) , Março (10,00 €) } de 2025" << 2;
@@ -142,8 +155,9 @@ private slots:
         QTest::addColumn<bool>("covered");
         QTest::newRow("nothing paid") << 0.0 << 0 << true << false;
         QTest::newRow("marked, nothing paid") << 0.0 << 1 << true << true;
-        QTest::newRow("cents below half a euro") << 0.4 << 0 << false << false;
-        QTest::newRow("half a euro and more") << 0.6 << 0 << false << true;
+        QTest::newRow("less than a cent") << 0.004 << 0 << false << false;
+        QTest::newRow("cents below half a euro") << 0.4 << 0 << false << true;
+        QTest::newRow("a cent") << 0.01 << 0 << false << true;
         QTest::newRow("paid") << 10.0 << 1 << false << true;
     }
     void unpaidAndCovered()

@@ -8,10 +8,12 @@
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "receipts/receipt_issue.h"
 #include "ui/common/grid_editing.h"
 #include "ui/common/message_radio.h"
 #include "ui/common/message_valor.h"
 
+#include <QDate>
 #include <QtMath>
 
 namespace {
@@ -116,6 +118,33 @@ void TfmQuadroPagDetails::cancelPayment()
                           mbYes | mbNo) != mbYes)
         return;
     ds::DataSet &d = dues();
-    d.setValue(QStringLiteral("total_pago"), 0.0);
-    StoreGridRow(d);
+    // A payment a receipt in force states cannot go quietly: the receipt is
+    // cancelled with it, once the user agrees, and says why.
+    const QList<CoveringReceipt> covering = ActiveReceiptsCovering({d.value(QStringLiteral("id")).toLongLong()});
+    QList<qint64> receipts;
+    QStringList numbers;
+    for (const CoveringReceipt &r : covering)
+        if (!receipts.contains(r.receipt)) {
+            receipts << r.receipt;
+            numbers << QStringLiteral("Nº ") + QString::number(r.receipt) + QStringLiteral(" de ") +
+                           r.issued.toString(QStringLiteral("dd/MM/yyyy"));
+        }
+    if (!receipts.isEmpty() &&
+        ShowMessageDialog(QStringLiteral("O pagamento desta quota consta do recibo ") +
+                              numbers.join(QStringLiteral(", ")) +
+                              QStringLiteral(".\r\nSe cancelar o pagamento, o recibo fica anulado.\r\n"
+                                             "Deseja continuar?"),
+                          MsgKind::Confirmation, mbYes | mbNo) != mbYes)
+        return;
+    const QString reason = QStringLiteral("Pagamento da quota de %1 %2 cancelado em %3.")
+                               .arg(d.value(QStringLiteral("mes")).toString(), d.value(QStringLiteral("ano")).toString(),
+                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    DM()->RunInTransaction(
+        [&]() {
+            d.setValue(QStringLiteral("total_pago"), 0.0);
+            if (!d.post())
+                throw ds::AbortOperation{};
+            CancelReceipts(receipts, reason);
+        },
+        QStringLiteral("Não foi possível cancelar o pagamento; nada foi alterado."), {&d});
 }
