@@ -9,6 +9,7 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/search_window.h"
 #include "ui/main/main_window.h"
 
 #include <QTest>
@@ -108,6 +109,52 @@ private slots:
         QVERIFY(script.texts().isEmpty());
         QVERIFY(!f->ztModalidade->isEditing());
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Remo'").toInt(), 0);
+    }
+
+    // A search cancelled keeps the activity being typed; one chosen is
+    // reached once it is stored, and an activity whose name was cleared is
+    // never stored blank on the way.
+    void searchKeepsWhatIsTyped()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addActivity("Vela");
+        TfmMain main(f.dm());
+        TfmFormularioModalidade w(&main);
+        w.show();
+        prompt::Script script;
+        auto *search = w.findChild<QToolButton *>("btnSearch");
+        QVERIFY(search);
+        bool choose = false;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            auto *s = qobject_cast<TfmSearch *>(&d);
+            if (!s || !choose)
+                return int(QDialog::Rejected);
+            QTest::keyClicks(s->searchEdit(), "Vela");
+            s->search();
+            s->choose();
+            return s->result();
+        });
+        w.button("btnCancel")->click(); // a new activity
+        QVERIFY(insertingBlank(f.dm()));
+        typeName(&w, QStringLiteral("Remo"));
+        search->click();
+        QCOMPARE(f->ztModalidade->state(), ds::DataSet::State::Insert);
+        QCOMPARE(f->ztModalidade->value("nome").toString(), "Remo");
+
+        choose = true;
+        search->click();
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Remo'").toInt(), 1);
+        QCOMPARE(f->ztModalidade->value("nome").toString(), "Vela");
+
+        script.clear();
+        typeName(&w, QStringLiteral("  "));
+        search->click();
+        QCOMPARE(script.texts(), QStringList{NameEmpty});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE TRIM(nome)='' OR nome IS NULL").toInt(), 0);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Vela'").toInt(), 1);
+        prompt::SetDialogRunner({});
     }
 
     void closingWithActivitiesASearchHidesDoesNotWarn()

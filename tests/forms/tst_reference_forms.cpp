@@ -9,6 +9,7 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/search_window.h"
 #include "ui/main/main_window.h"
 
 #include <QTest>
@@ -37,8 +38,10 @@ void type(ReferenceForm &w, const QString &field, const QString &text)
 class TestReferenceForms : public QObject {
     Q_OBJECT
 
-    // What the user does in the form the main window opens.
+    // What the user does in the form the main window opens, and in the
+    // search window it opens (none: the search is cancelled).
     std::function<void(ReferenceForm &)> inForm;
+    std::function<int(TfmSearch &)> inSearch;
 
     void openForm(TfmMain &main, const QString &className, ds::DataSet *table)
     {
@@ -52,6 +55,8 @@ private slots:
         TestInstallation::instance();
         RegisterAllWindows();
         prompt::SetDialogRunner([this](QDialog &d) {
+            if (auto *search = qobject_cast<TfmSearch *>(&d))
+                return inSearch ? inSearch(*search) : int(QDialog::Rejected);
             auto *form = qobject_cast<ReferenceForm *>(&d);
             if (form && inForm) {
                 form->show();
@@ -126,6 +131,56 @@ private slots:
         QVERIFY(t);
         QCOMPARE(t->state(), ds::DataSet::State::Browse);
         QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome) FROM " + table).toString(), "Cheque");
+    }
+
+    // The search never loses what is being typed: cancelled, the row stays
+    // as typed; a row chosen is reached once the typed one is stored with
+    // its checks, and a blank name is never stored on the way.
+    void searchKeepsWhatIsTyped()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f->_db.exec("INSERT INTO socio_tipo (nome) VALUES ('Efectivo')");
+        f->ztSocio_Tipo->refresh();
+        TfmMain main(f.dm());
+        prompt::Script script;
+        ds::DataSet *t = nullptr;
+        inForm = [&](ReferenceForm &w) {
+            t = w.table();
+            auto *search = w.findChild<QToolButton *>("btnSearch");
+            QVERIFY(search);
+            type(w, "nome", "Honorario");
+            inSearch = {};
+            search->click();
+            QCOMPARE(t->state(), ds::DataSet::State::Insert);
+            QCOMPARE(t->value("nome").toString(), "Honorario");
+            QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_tipo").toInt(), 1);
+
+            const auto chooseEfectivo = [](TfmSearch &s) {
+                QTest::keyClicks(s.searchEdit(), "Efec");
+                s.search();
+                s.choose();
+                return s.result();
+            };
+            inSearch = chooseEfectivo;
+            search->click();
+            QCOMPARE(script.texts(), QStringList{"Registo Guardado com sucesso!"});
+            QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_tipo WHERE nome='Honorario'").toInt(), 1);
+            QCOMPARE(t->value("nome").toString(), "Efectivo");
+
+            // A name cleared, then a search: refused, nothing blank stored.
+            script.clear();
+            type(w, "nome", "   ");
+            inSearch = chooseEfectivo;
+            search->click();
+            QCOMPARE(script.texts(), QStringList{EmptyName});
+            QVERIFY(t->isEditing());
+            QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_tipo WHERE TRIM(nome)=''").toInt(), 0);
+            w.button("btnClose")->click();
+        };
+        openForm(main, "TfmFormularioTipoSocio", f->ztSocio_Tipo);
+        inSearch = {};
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome ORDER BY nome) FROM socio_tipo").toString(), "Efectivo,Honorario");
     }
 
     // Both tests run: an empty name and a refused tax number are told one

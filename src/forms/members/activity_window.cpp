@@ -225,15 +225,27 @@ void TfmFormularioModalidade::print()
 
 void TfmFormularioModalidade::search()
 {
-    // A blank new activity is not something to store on the way to the
-    // found one.
-    const bool blankNew = activities_->state() == ds::DataSet::State::Insert &&
-                          activities_->isBlank(QStringLiteral("nome"));
-    if (blankNew)
-        activities_->cancel();
-    if (OpenSearchWindow(activities_, QStringLiteral("nome"), QStringLiteral("Nome"), QStringLiteral("modalidade")) ==
-        QDialog::Accepted)
-        return;
-    if (blankNew && !activities_->isEditing())
-        activities_->append();
+    // A search cancelled leaves what is being typed as it is. A row chosen
+    // is reached once the activity being typed is stored as "Guardar"
+    // stores it (never with a blank name), or dropped when nothing was
+    // typed into a new one.
+    OpenSearchWindow(activities_, QStringLiteral("nome"), QStringLiteral("Nome"), QStringLiteral("modalidade"),
+                     [this]() {
+                         if (activities_->state() == ds::DataSet::State::Insert && nothingTyped()) {
+                             activities_->cancel();
+                             return true;
+                         }
+                         if (!checkBeforeSave() || !activities_->post())
+                             return false;
+                         NotifyRecordSaved();
+                         return true;
+                     });
+}
+
+bool TfmFormularioModalidade::nothingTyped() const
+{
+    for (const char *field : {"nome", "nome_responsavel", "observacoes"})
+        if (!activities_->isBlank(QString::fromLatin1(field)))
+            return false;
+    return true;
 }

@@ -30,6 +30,7 @@ private:
     void remove();
     void print();
     void search();
+    bool nothingTyped() const;
     void startNew();
     void discardPending();
 

@@ -217,12 +217,19 @@ void ReferenceForm::buttonClicked(const QString &name)
 
 void ReferenceForm::save()
 {
+    // A refused row stays as typed; a stored one (or nothing typed) moves
+    // on to a new blank row.
+    if (storeTyped())
+        startNew();
+}
+
+bool ReferenceForm::storeTyped()
+{
     // Nothing to store: a row shown unchanged, or a new row with nothing
-    // typed into it. The form simply moves on to a new blank row.
+    // typed into it.
     if (!table_->isEditing() || nothingTyped()) {
         discard();
-        startNew();
-        return;
+        return true;
     }
     // What is being typed reaches the row before the checks read it.
     QWidget *second = controls_.size() > 1 ? controls_.value(QString::fromLatin1(description_.fields[1].field)) : nullptr;
@@ -231,10 +238,11 @@ void ReferenceForm::save()
     else if (first_)
         first_->setFocus();
     if (!description_.check(*this))
-        return;
-    if (table_->post())
-        NotifyRecordSaved();
-    startNew();
+        return false;
+    if (!table_->post())
+        return false;
+    NotifyRecordSaved();
+    return true;
 }
 
 bool ReferenceForm::nothingTyped() const
@@ -249,11 +257,11 @@ bool ReferenceForm::nothingTyped() const
 
 void ReferenceForm::search()
 {
-    // The search moves the table object; a row half typed is not stored by
-    // that move but dropped, as a cancel would.
-    discard();
+    // A search cancelled leaves what is being typed as it is; a row chosen
+    // is reached once the typed row is stored as "Guardar" stores it (its
+    // checks passing), or dropped when nothing was typed.
     OpenSearchWindow(table_, QStringLiteral("nome"), QStringLiteral("Nome"),
-                     QString::fromLatin1(description_.searchTable));
+                     QString::fromLatin1(description_.searchTable), [this]() { return storeTyped(); });
 }
 
 // ---------------------------------------------------------------- checks

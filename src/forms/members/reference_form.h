@@ -73,6 +73,9 @@ protected:
 private:
     bool fail(const QString &field, const QString &label);
     void save();
+    // Stores the row being typed (checks first) or drops a blank new one;
+    // false when the checks or the rules refused it (it stays as typed).
+    bool storeTyped();
     bool nothingTyped() const;
     void startNew();
     void discard();

@@ -167,6 +167,10 @@ void TfmSearch::choose()
     bool found = false;
     if (table_ && table_->isActive() && q && q->isActive() && !q->isEmpty()) {
         const QVariant id = q->value(QStringLiteral("id"));
+        if (table_->isEditing() && leaveRecord_ && !leaveRecord_()) {
+            reject();
+            return;
+        }
         ControlsSuspended suspended(*table_);
         // The chosen row is shown even when a search left on the table
         // object hid it.
@@ -194,12 +198,14 @@ void TfmSearch::paintEvent(QPaintEvent *)
     p.drawRect(panel.adjusted(0, 0, -1, -1));
 }
 
-int OpenSearchWindow(ds::DataSet *table, const QString &field, const QString &caption, const QString &tableName)
+int OpenSearchWindow(ds::DataSet *table, const QString &field, const QString &caption, const QString &tableName,
+                     std::function<bool()> leaveRecord)
 {
     clearQuery();
     QWidget *mainWindow = QApplication::activeWindow();
     TfmSearch window(mainWindow);
     window.setTarget(table, field, caption, tableName);
+    window.setLeaveRecord(std::move(leaveRecord));
     window.search();
     return RunModal(window);
 }

@@ -5,6 +5,8 @@
 // table object to the row of the same id.
 #include <QDialog>
 
+#include <functional>
+
 class DataGrid;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,10 @@ public:
     // and the table the query reads. Field and table names come from the
     // program, never from the user.
     void setTarget(ds::DataSet *table, const QString &field, const QString &caption, const QString &tableName);
+    // Asked, when a row is chosen while the table object is being edited,
+    // to finish that edit (store it or drop it); false keeps the edit and
+    // ends the search without moving.
+    void setLeaveRecord(std::function<bool()> leave) { leaveRecord_ = std::move(leave); }
 
     // The query's SQL for a search text: every row when empty, else the rows
     // whose field contains the text literally.
@@ -46,6 +52,7 @@ private:
     void runQuery(const QString &sql);
 
     ds::DataSet *table_ = nullptr;
+    std::function<bool()> leaveRecord_;
     QString field_;
     QString tableName_;
     QLineEdit *edtSearchValue_;
@@ -58,4 +65,7 @@ private:
 // Shows the search window modally over `table` and returns its result
 // (QDialog::Accepted or Rejected). On Accepted the table object stands on
 // the chosen row; when that row is not among its rows it keeps its row.
-int OpenSearchWindow(ds::DataSet *table, const QString &field, const QString &caption, const QString &tableName);
+// `leaveRecord`: see TfmSearch::setLeaveRecord; a search cancelled never
+// calls it, so a record being typed stays as it is.
+int OpenSearchWindow(ds::DataSet *table, const QString &field, const QString &caption, const QString &tableName,
+                     std::function<bool()> leaveRecord = {});
