@@ -65,14 +65,22 @@ bool TDMDB::EnsureGeneralActivity()
 
 void TDMDB::EnrolInGeneralActivity(qint64 member)
 {
-    const qint64 general = GeneralActivityId();
-    if (member <= 0 || general <= 0)
+    if (member <= 0)
+        return;
+    // The member's enrolments held in memory (all of them, whatever a
+    // filter shows) answer the common case of a member saved again without
+    // a statement; otherwise one statement finds the general activity, looks
+    // for the enrolment and makes it when missing.
+    if (ztSocio_Mod->isActive() &&
+        ztSocio_Mod->holdsRow({QStringLiteral("id_socio"), QStringLiteral("nome_modalidade")},
+                              {member, QString::fromLatin1(GeneralActivity)}))
         return;
     QSqlQuery q = _db.exec(
         QStringLiteral("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, "
-                       "divida, total_pago) SELECT id_assoc, id, ?, ?, 0, 0, 0 FROM modalidade WHERE id = ? AND NOT "
-                       "EXISTS (SELECT 1 FROM modalidade_socio WHERE id_socio = ? AND id_modalidade = ?)"),
-        {member, QDate::currentDate(), general, member, general});
+                       "divida, total_pago) SELECT m.id_assoc, m.id, ?, ?, 0, 0, 0 FROM modalidade m WHERE m.id = "
+                       "(SELECT MIN(g.id) FROM modalidade g WHERE g.id_assoc = ? AND g.nome = ?) AND NOT EXISTS "
+                       "(SELECT 1 FROM modalidade_socio e WHERE e.id_socio = ? AND e.id_modalidade = m.id)"),
+        {member, QDate::currentDate(), CurrentAssociationId(), QString::fromLatin1(GeneralActivity), member});
     if (q.numRowsAffected() <= 0)
         return;
     for (ds::DataSet *t : {ztSocio_Mod, ztModalidade_Socio})

@@ -339,6 +339,29 @@ private slots:
         QCOMPARE(c.enrolmentDebt(c.ana), 0.0);
     }
 
+    // 17,50 € less 7 %: the board proposes the total to the cent (16,28 €),
+    // and paying it settles the due with nothing left owed.
+    void paymentProposedToTheCent()
+    {
+        Club c;
+        const qint64 id = c.f.addDue(c.year, 1, 17.5, 0, 7);
+        QCOMPARE(c.due(id, "total_total").toDouble(), 16.28);
+        QCOMPARE(c.due(id, "total_divida").toDouble(), 16.28);
+        Board b;
+        Prompts p;
+        prompt::Script script;
+        p.steps << [](QDialog &) { return int(QDialog::Accepted); }; // the proposal as it is
+        p.choose(0);
+        p.choose(0);
+        b.clickPaid(id);
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(p.shownValues, QStringList{euros("16,28")});
+        QCOMPARE(c.due(id, "total_pago").toDouble(), 16.28);
+        QCOMPARE(c.due(id, "total_divida").toDouble(), 0.0);
+        QCOMPARE(c.due(id, "enabled").toInt(), 1);
+        QCOMPARE(c.memberDebt(c.ana), 0.0);
+    }
+
     void cancellingAPayment_data()
     {
         QTest::addColumn<int>("answer");

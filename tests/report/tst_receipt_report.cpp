@@ -328,6 +328,10 @@ private slots:
         const QString text = PdfText(path).simplified();
         QCOMPARE(text.count(QStringLiteral("RUI LOPES, NIF 222")), 2);
         QCOMPARE(text.count(QStringLiteral("Total Pago: 20,00 €")), 2);
+        // Printed again from the list: its second copy, so marked.
+        QCOMPARE(text.count(QStringLiteral("2ª via")), 2);
+        if (qEnvironmentVariableIsSet("TESSELMAR_SAVE_PICTURES"))
+            QFile::copy(path, QStringLiteral("/tmp/receipt_second_copy.pdf"));
         QVERIFY(!text.contains(QStringLiteral("ANA FARIA")));
         QVERIFY(NumberBoxesShow(PdfText(path), rui));
     }

@@ -656,6 +656,28 @@ QVariant DataSet::lookup(const QString &keyField, const QVariant &key, const QSt
     return QVariant();
 }
 
+bool DataSet::holdsRow(const QStringList &fields, const QVariantList &values) const
+{
+    QList<int> indices;
+    for (const QString &f : fields) {
+        const int fi = fieldIndex(f);
+        if (fi < 0)
+            return false;
+        indices << fi;
+    }
+    for (const StoredRow &row : rows_) {
+        bool all = true;
+        for (int i = 0; i < indices.size() && all; ++i) {
+            const QVariant v = rowValue(row.values, indices[i]);
+            all = !v.isNull() && compareValues(v, convert(fields_[indices[i]], values.value(i)),
+                                               fields_[indices[i]].type) == 0;
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- values
 
 int DataSet::lookupRowIndex(const QString &sourceKey, const QVariant &key) const

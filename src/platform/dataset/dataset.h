@@ -124,6 +124,9 @@ public:
     // Moves to the first visible row whose field equals value (texts compared
     // exactly, or without case when caseInsensitive). False: cursor stays.
     bool locate(const QString &field, const QVariant &value, bool caseInsensitive = false);
+    // Whether any row held matches every field = value pair, whatever the
+    // filter shows (texts compared exactly); the cursor stays.
+    bool holdsRow(const QStringList &fields, const QVariantList &values) const;
     // The value of the first visible row matching, without moving.
     QVariant lookup(const QString &keyField, const QVariant &key, const QString &resultField) const;
 
