@@ -125,6 +125,9 @@ int RunProgram(int argc, char *argv[])
     if (!AcquireInstanceLock(lock))
         return 1;
 
+    // Archives an earlier run was killed while writing are never whole.
+    RemoveInterruptedArchives(AppDir() + QStringLiteral("AppData/db_backup/"));
+
     RegisterAllWindows();
     // A database script of an update starts the server through it.
     SetDatabaseServerSwitch(SwitchDatabaseServer);

@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "maintenance/dump_check.h"
 
 #include "data/data_module.h"
 #include "data/schema_upgrade.h"
@@ -190,9 +191,11 @@ Outcome runClient(const QString &host, const QString &user, const QString &scrip
     QProcess p;
     p.setProcessEnvironment(toolEnvironment(password));
     p.setStandardOutputFile(QProcess::nullDevice());
+    // In its sandbox the client runs no shell command and touches no file,
+    // whatever the dump holds.
     p.start(withSlash(tools) + QStringLiteral("mysql"),
-            {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("-h"), host, QStringLiteral("-u"),
-             user, database});
+            {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--sandbox"), QStringLiteral("-h"),
+             host, QStringLiteral("-u"), user, database});
     if (!p.waitForStarted(30000)) {
         outcome.detail = p.errorString();
         return outcome;
@@ -246,16 +249,33 @@ QString dumpEntry(const QString &archive, const QList<ZipEntry> &entries)
     return dumps.size() == 1 ? dumps.first() : QString();
 }
 
-// Applies a dump, or the dump inside an archive (a path holding ".zip" in
-// lower case). The archive's entries are all checked before anything is
-// extracted; the extracted dump lives in a temporary folder beside the
-// archive (so a file of the same name there is never overwritten) and is
-// removed with it.
+// A zip archive is known by its first bytes, whatever its name says.
+bool isZipArchive(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+// The dump is applied only when it is a complete dump of this program's
+// database made by the dump tool.
+Outcome checkedClient(const QString &host, const QString &user, const QString &dump, const QString &tools,
+                      const QString &database, const QString &password, Progress &progress)
+{
+    const DumpCheck check = CheckDumpFile(dump);
+    if (!check.ok)
+        return Outcome{false, check.reason, false};
+    return runClient(host, user, dump, tools, database, password, progress);
+}
+
+// Applies a dump, or the dump inside an archive. The archive's entries are
+// all checked before anything is extracted; the extracted dump lives in a
+// temporary folder beside the archive (so a file of the same name there is
+// never overwritten) and is removed with it.
 Outcome applyFile(const QString &host, const QString &user, const QString &file, const QString &tools,
                   const QString &database, const QString &password, Progress &progress)
 {
-    if (!file.contains(QLatin1String(".zip")))
-        return runClient(host, user, file, tools, database, password, progress);
+    if (!isZipArchive(file))
+        return checkedClient(host, user, file, tools, database, password, progress);
 
     Outcome outcome;
     QList<ZipEntry> entries;
@@ -280,7 +300,7 @@ Outcome applyFile(const QString &host, const QString &user, const QString &file,
     }
     if (!ExtractZip(folder->path(), file, nullptr, &outcome.detail))
         return outcome;
-    return runClient(host, user, QDir(folder->path()).filePath(entry), tools, database, password, progress);
+    return checkedClient(host, user, QDir(folder->path()).filePath(entry), tools, database, password, progress);
 }
 
 QString askRestoreFile()
@@ -303,11 +323,11 @@ QStringList tablesBeingEdited()
 // The table objects show what the database now holds; after a restore the
 // association's name and the debts follow it too, as after a start (an
 // older backup holds the debts of its own day).
-void rereadOpenTables(bool restored)
+QString rereadOpenTables(bool restored)
 {
     TDMDB *dm = DM();
     if (!dm)
-        return;
+        return {};
     try {
         // A backup of an earlier version is brought up to this version.
         if (restored)
@@ -317,14 +337,15 @@ void rereadOpenTables(bool restored)
         if (dm->zQuerySocios->isActive())
             dm->zQuerySocios->refresh();
         if (!restored)
-            return;
+            return {};
         AssociationName = dm->ztAssociacao->isActive() && !dm->ztAssociacao->isEmpty()
                               ? dm->ztAssociacao->value(QStringLiteral("nome")).toString().left(80)
                               : QString();
         dm->RecalculateAllDebts();
     } catch (const std::exception &e) {
-        warn(QStringLiteral("Não foi possível reler as tabelas depois do restauro."), QString::fromUtf8(e.what()));
+        return QStringLiteral("Não foi possível reler as tabelas depois do restauro: ") + QString::fromUtf8(e.what());
     }
+    return {};
 }
 
 bool backup(const QString &host, const QString &user, const QString &file, const QString &tools,
@@ -348,14 +369,13 @@ bool backup(const QString &host, const QString &user, const QString &file, const
 // as it is, the file applied, and on a failure part-way the copy applied
 // again. Returns what went wrong (empty when the restore worked).
 QString restoreKeepingACopy(const QString &host, const QString &user, const QString &file, const QString &tools,
-                            const QString &database, const QString &password)
+                            const QString &database, const QString &password, QString &safety)
 {
     // Before anything is replaced, the database as it is now is kept in an
     // archive of its own name, so no daily backup replaces it and a failed
     // restore can be undone.
     Progress progress(true, QStringLiteral("Restauro"));
     progress.step(QStringLiteral("A guardar uma cópia da base de dados actual..."), 0);
-    QString safety;
     const Outcome kept = dumpDatabase(
         host, user,
         AppDir() + QStringLiteral("AppData/db_backup/") + TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
@@ -402,8 +422,29 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
         return false;
     }
 
-    const QString failure = restoreKeepingACopy(host, user, file, tools, database, password);
-    rereadOpenTables(failure.isEmpty());
+    QString safety;
+    QString failure = restoreKeepingACopy(host, user, file, tools, database, password, safety);
+    if (failure.isEmpty()) {
+        // The program must be able to read what was restored; when it
+        // cannot, the database goes back to what it was.
+        const QString unreadable = rereadOpenTables(true);
+        if (!unreadable.isEmpty()) {
+            Progress progress(true, QStringLiteral("Restauro"));
+            progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
+            const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
+            failure = unreadable +
+                      (back.ok ? QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.")
+                               : QStringLiteral("\r\nNão foi possível repor a base de dados (%1).").arg(back.detail)) +
+                      QStringLiteral("\r\nCópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
+            const QString again = rereadOpenTables(true);
+            if (!again.isEmpty())
+                failure += QStringLiteral("\r\n") + again;
+        }
+    } else {
+        const QString again = rereadOpenTables(false);
+        if (!again.isEmpty())
+            failure += QStringLiteral("\r\n") + again;
+    }
     if (!failure.isEmpty())
         warn(RestoreFailText, failure);
     return failure.isEmpty();
@@ -460,3 +501,12 @@ bool BackupRestoreInstallation(bool backup, bool showSuccess)
 }
 
 bool RunDefaultBackup() { return BackupRestoreInstallation(true, false); }
+
+int RemoveInterruptedArchives(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.zip.part*")}, QDir::Files | QDir::Hidden))
+        removed += QFile::remove(dir.filePath(name)) ? 1 : 0;
+    return removed;
+}

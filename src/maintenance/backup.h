@@ -10,7 +10,9 @@ public:
     // and zips it into the same name with ".zip", replacing that day's
     // earlier archive only when the new dump worked; the dump is deleted.
     // Restore (`backup` false): feeds a .sql file, or the dump inside an
-    // archive (a path holding ".zip" in lower case), to the client; an empty
+    // archive (known by its first bytes), to the client in its sandbox, once
+    // the dump is found to be a complete dump of this program's database
+    // (CheckDumpFile); an empty
     // `file` asks the user for one. Before anything is replaced the current
     // database is kept in "antes_restauro_<dd-MM-yyyy_HHmmss>.zip" in the
     // backup folder; an archive with an entry that would leave its folder is
@@ -32,6 +34,11 @@ public:
 // "root", the file AppData/db_backup/ (a backup gets the dated name, a
 // restore asks), the tools in AppData/mysql/bin/, database "tesselmar".
 bool BackupRestoreInstallation(bool backup, bool showSuccess);
+
+// Removes what an archive's writing leaves when the program is killed
+// half-way ("<name>.zip.part…") from `folder`; run at start, while this
+// instance holds the installation's lock. Returns how many were removed.
+int RemoveInterruptedArchives(const QString &folder);
 
 // The exit backup: backup without a success message into
 // AppData/db_backup/ with this installation's tools.

@@ -119,36 +119,44 @@ private slots:
         QCOMPARE(fx->ztModalidade->rowCount(), 2);
     }
 
-    void onlyALowerCaseZipInThePathIsAnArchive_data()
+    void anArchiveIsKnownByItsContent_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("zipped");
         QTest::addColumn<bool>("restored");
-        // A dump under a name in capitals is fed to the client as it is.
-        QTest::newRow(".ZIP in capitals") << "copia.ZIP" << true;
-        QTest::newRow(".Zip mixed") << "copia.Zip" << true;
-        // ".zip" anywhere in the path, even in a folder's name, means an
-        // archive; a dump there is no archive and is refused.
-        QTest::newRow(".zip in a folder name") << "pasta.zip.d/copia.sql" << false;
+        // What the file holds decides, whatever its name says.
+        QTest::newRow("a dump named .ZIP") << "copia.ZIP" << false << true;
+        QTest::newRow("an archive named .ZIP") << "BACKUP.ZIP" << true << true;
+        QTest::newRow("an archive named .sql") << "copia.sql" << true << true;
+        QTest::newRow("a dump in a folder named .zip") << "pasta.zip.d/copia.sql" << false << true;
+        // An archive whose dump is empty restores nothing.
+        QTest::newRow("an empty dump in an archive") << "vazio.zip" << true << false;
     }
 
-    void onlyALowerCaseZipInThePathIsAnArchive()
+    void anArchiveIsKnownByItsContent()
     {
         QFETCH(QString, name);
+        QFETCH(bool, zipped);
         QFETCH(bool, restored);
         ModuleFixture fx;
         fx.addMember("Guardado");
         QVERIFY(RunDefaultBackup());
-        const QByteArray dump = UnzippedText(archive()).toUtf8();
+        const QByteArray dump = name.startsWith("vazio") ? QByteArray() : UnzippedText(archive()).toUtf8();
         fx->_db.exec("DELETE FROM socio");
         fx.addMember("Depois");
         const QStringList before = contents(fx->_db);
 
         QTemporaryDir chosen;
         const QString file = chosen.filePath(name);
-        QVERIFY(WriteFile(file, dump));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (zipped)
+            QVERIFY(MakeZip(file, {{QFileInfo(file).completeBaseName() + ".sql", dump, false}}));
+        else
+            QVERIFY(WriteFile(file, dump));
+        const QByteArray written = ReadFile(file);
         prompt::Script script;
         QCOMPARE(restore(file), restored);
-        QCOMPARE(ReadFile(file), dump); // never deleted
+        QCOMPARE(ReadFile(file), written); // never deleted
         if (restored) {
             QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
             QCOMPARE(fx.scalar("SELECT GROUP_CONCAT(nome) FROM socio").toString(), QString("Guardado"));
@@ -178,14 +186,20 @@ private slots:
         QFETCH(QString, said);
         ModuleFixture fx;
         fill(fx);
+        QVERIFY(RunDefaultBackup());
+        const QString dump = UnzippedText(archive());
+        QFile::remove(archive());
         const QStringList before = contents(fx->_db);
 
         QTemporaryDir chosen;
         const QString outside = chosen.filePath("evil.sql");
         const QByteArray hostile = "DELETE FROM socio;\n";
-        // Deletes rows, then stops the client with a syntax error.
-        const QByteArray broken =
-            "DELETE FROM quotas_socios;\nUPDATE socio SET nome = 'Estragado';\nTHIS IS NOT SQL;\n";
+        // A dump of this database whose members' rows the server refuses
+        // once the tables before them were replaced.
+        QByteArray broken = dump.toUtf8();
+        const qsizetype rows = broken.indexOf("INSERT INTO `socio` VALUES");
+        QVERIFY(rows > 0);
+        broken.insert(broken.indexOf(";\n", rows) + 2, "INSERT INTO `socio` VALUES (1);\n");
         QString file = chosen.filePath("copia.zip");
         if (kind == "parent")
             QVERIFY(MakeZip(file, {{"copia.sql", hostile, false}, {"../evil.sql", hostile, false}}));
@@ -229,6 +243,87 @@ private slots:
         QVERIFY(text.contains(copies.first()));
         QVERIFY(UnzippedText(backupDir() + copies.first()).contains("Bruno Conceição"));
         QVERIFY(!QFileInfo::exists(archive()));
+    }
+
+    // Files that are not a complete dump of this program's database, each
+    // refused before the database is touched: nothing runs, nothing is
+    // written outside, the register stays as it was.
+    void onlyADumpOfThisDatabaseIsApplied_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a shell command") << "shell" << "instrução não esperada";
+        QTest::newRow("a file written by the server") << "outfile" << "instrução não esperada";
+        QTest::newRow("a global setting") << "global" << "instrução não esperada";
+        QTest::newRow("a second statement after the rows") << "second" << "instrução não esperada";
+        QTest::newRow("another database") << "database" << "instrução não esperada";
+        QTest::newRow("another schema") << "schema" << "coluna \"sku\"";
+        QTest::newRow("an unknown table") << "table" << "a tabela \"produtos\" não faz parte dela";
+        QTest::newRow("without the dump tool's first line") << "unsandboxed" << "não começa como começam";
+        QTest::newRow("cut before the members") << "truncated" << "está incompleto";
+    }
+
+    void onlyADumpOfThisDatabaseIsApplied()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        ModuleFixture fx;
+        fill(fx);
+        QVERIFY(RunDefaultBackup());
+        QByteArray dump = UnzippedText(archive()).toUtf8();
+        QFile::remove(archive());
+        const QStringList before = contents(fx->_db);
+        QTemporaryDir chosen;
+        const QString outside = chosen.filePath("escrito.txt");
+
+        const qsizetype members = dump.indexOf("INSERT INTO `socio` VALUES");
+        QVERIFY(members > 0);
+        // Right after the statement that holds the members' rows.
+        const qsizetype afterMembers = dump.indexOf(";\n", members) + 2;
+        const qsizetype afterFirst = dump.indexOf('\n') + 1;
+        if (kind == "shell")
+            dump.insert(afterMembers, "\\! touch " + outside.toUtf8() + "\n");
+        else if (kind == "outfile")
+            dump.insert(afterMembers, "SELECT 'x' INTO OUTFILE '" + outside.toUtf8() + "';\n");
+        else if (kind == "global")
+            dump.insert(afterFirst, "/*!40101 SET GLOBAL general_log = 1 */;\n");
+        else if (kind == "second")
+            dump.insert(afterMembers - 1, " DELETE FROM emails;");
+        else if (kind == "database")
+            dump.insert(afterFirst, "CREATE DATABASE outra;\nUSE outra;\n");
+        else if (kind == "schema")
+            dump.insert(afterMembers, "DROP TABLE IF EXISTS `socio`;\nCREATE TABLE `socio` (\n  `id` int(11),\n  "
+                                      "`sku` varchar(20)\n) ENGINE=InnoDB;\n");
+        else if (kind == "table")
+            dump.insert(afterMembers, "INSERT INTO `produtos` VALUES (1);\n");
+        else if (kind == "unsandboxed")
+            dump.remove(0, afterFirst);
+        else
+            dump.truncate(members);
+        const QString file = chosen.filePath("copia.zip");
+        QVERIFY(MakeZip(file, {{"copia.sql", dump, false}}));
+
+        prompt::Script script;
+        QVERIFY(!restore(file));
+        QCOMPARE(script.shown().size(), 1);
+        const QString text = script.texts().first();
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.contains("Nada foi restaurado"), qPrintable(text));
+        QCOMPARE(contents(fx->_db), before);
+        QVERIFY(!QFileInfo::exists(outside));
+    }
+
+    // An archive whose writing was cut short (the program killed during the
+    // exit backup) is removed at the next start; whole archives stay.
+    void interruptedArchivesAreRemoved()
+    {
+        QTemporaryDir folder;
+        for (const char *name : {"backup_01-02-2026.zip.part", "backup_01-02-2026.zip.part.Ab12Cd",
+                                 "backup_01-02-2026.zip", "antes_restauro_01-02-2026_101010.zip"})
+            QVERIFY(WriteFile(folder.filePath(name), "x"));
+        QCOMPARE(RemoveInterruptedArchives(folder.path()), 2);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"antes_restauro_01-02-2026_101010.zip", "backup_01-02-2026.zip"}));
     }
 
     void theDebtsFollowTheRestoredDues()
