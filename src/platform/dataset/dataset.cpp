@@ -267,13 +267,31 @@ QString DataSet::selectSql(QVariantList &binds) const
 
 void DataSet::readRows()
 {
-    rows_.clear();
+    // The rows held are replaced only once the new ones are all read: after
+    // a failed read (a lost server) the view still points into live rows.
+    QVector<StoredRow> fresh = fetchRows();
+    rows_ = std::move(fresh);
     lookupIndex_.clear();
+}
+
+void DataSet::dropRows()
+{
+    rows_.clear();
+    view_.clear();
+    lookupIndex_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    emitReset();
+    emitCurrent();
+}
+
+QVector<DataSet::StoredRow> DataSet::fetchRows()
+{
     if (master_) {
         // A detail of no master row (closed, empty or not yet stored) has no rows.
         for (const QVariant &v : masterKey())
             if (v.isNull() || !v.isValid())
-                return;
+                return {};
     }
     if (!connection_)
         throw std::runtime_error(QStringLiteral("A tabela %1 não tem ligação à base de dados.").arg(name()).toStdString());
@@ -291,7 +309,7 @@ void DataSet::readRows()
         }
         setFields(defined);
     }
-    rows_ = readResult(q);
+    return readResult(q);
 }
 
 QVector<DataSet::StoredRow> DataSet::readResult(QSqlQuery &q)
@@ -528,12 +546,16 @@ void DataSet::placeStoredRow(int serial)
     bof_ = cur_ <= 0;
 }
 
-const DataSet::Row *DataSet::currentRow() const
+const DataSet::Row *DataSet::viewRow(int row) const
 {
-    if (cur_ < 0 || cur_ >= view_.size())
+    // A view that no longer matches the rows reads nothing rather than
+    // memory that is gone.
+    if (row < 0 || row >= view_.size() || view_[row] < 0 || view_[row] >= rows_.size())
         return nullptr;
-    return &rows_[view_[cur_]].values;
+    return &rows_[view_[row]].values;
 }
+
+const DataSet::Row *DataSet::currentRow() const { return viewRow(cur_); }
 
 // ---------------------------------------------------------------- cursor
 
@@ -728,9 +750,8 @@ QVariant DataSet::value(int row, const QString &fieldName) const
     const int fi = fieldIndex(fieldName);
     if (fi < 0)
         throw std::invalid_argument(QStringLiteral("O campo '%1' não existe em %2.").arg(fieldName, name()).toStdString());
-    if (row < 0 || row >= view_.size())
-        return QVariant();
-    return rowValue(rows_[view_[row]].values, fi);
+    const Row *values = viewRow(row);
+    return values ? rowValue(*values, fi) : QVariant();
 }
 
 bool DataSet::isBlank(const QString &fieldName) const
@@ -1183,7 +1204,14 @@ void DataSet::masterMoved(bool force)
     } catch (...) {
         cancel();
     }
-    readRows();
+    try {
+        readRows();
+    } catch (...) {
+        // The rows held belong to the master row left: none is shown rather
+        // than another row's.
+        dropRows();
+        throw;
+    }
     cur_ = 0;
     rebuildView(QVariant());
     cur_ = view_.isEmpty() ? -1 : 0;

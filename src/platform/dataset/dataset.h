@@ -217,7 +217,11 @@ private:
     };
 
     void requireActive(const char *what) const;
+    // Reads the rows again; when the read fails the rows held stay.
     void readRows();
+    QVector<StoredRow> fetchRows();
+    // No rows at all, the grids told (a detail whose re-read failed).
+    void dropRows();
     QVector<StoredRow> readResult(QSqlQuery &query);
     void rebuildView(const QVariant &keepId, int keepSerial = -1);
     // After a row is stored only that row can have moved in the sort order
@@ -225,6 +229,7 @@ private:
     void placeStoredRow(int serial);
     bool rowPasses(const Row &row) const;
     QVariant rowValue(const Row &row, int fieldIndex) const;
+    const Row *viewRow(int row) const;
     const Row *currentRow() const;
     QVariant convert(const Field &f, const QVariant &v) const;
     void setCursor(int row, bool force = false);
