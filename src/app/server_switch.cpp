@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -21,10 +22,34 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+ServerStartFailure lastStartFailure = ServerStartFailure::None;
+
+// A disk with less than this free cannot hold even the server's start-up
+// files; its error log may not have found room for the reason either.
+constexpr qint64 NearlyFullBytes = 1024 * 1024;
+
+bool diskNearlyFull(const QString &folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize) < NearlyFullBytes;
+}
+
+// Why the server started at `logStart` did not come up.
+ServerStartFailure diagnoseStart(qint64 logStart)
+{
+    if (LogTellsDiskFull(ServerLogFrom(logStart)) || diskNearlyFull(ServerDataDir()) ||
+        diskNearlyFull(ServerFolder()))
+        return ServerStartFailure::DiskFull;
+    return ServerStartFailure::Unknown;
+}
 
 // A process whose file name is this is a database server of some other
 // application: its presence refuses the start.
@@ -115,6 +140,8 @@ bool startServer(ds::Connection &db)
     // Each installation has its own temporary folder (an older folder may
     // lack it): servers started side by side never share temporary files.
     QDir().mkpath(ServerTempDir());
+    // Only what this start writes to the error log tells why it failed.
+    const qint64 logStart = serverLogSize();
     int code = 0;
     const pid_t pid = proc::StartDetached(ServerProgramPath(), ServerArguments(), &code);
     if (pid < 0) {
@@ -128,6 +155,7 @@ bool startServer(ds::Connection &db)
         waits.appearMs, [] { return IsProcessRunning(ServerProgramPath()); }, [pid] { return !proc::IsAlive(pid); });
     if (!appeared) {
         proc::TerminateProcess(pid, waits.stopMs);
+        lastStartFailure = diagnoseStart(logStart);
         return false;
     }
 
@@ -149,6 +177,7 @@ bool startServer(ds::Connection &db)
             return quiet.hasExpired();
         });
     if (!ready) {
+        lastStartFailure = diagnoseStart(logStart);
         // Nothing listens: no connection error to show, the attempt failed.
         if (!EndRequested())
             reportConnectError({}, {}, QStringLiteral("Exception"),
@@ -174,6 +203,40 @@ bool startServer(ds::Connection &db)
 }
 
 } // namespace
+
+ServerStartFailure LastServerStartFailure() { return lastStartFailure; }
+
+bool LogTellsDiskFull(const QString &logText)
+{
+    // The server names the system's error (ENOSPC) in its own words and by
+    // number, depending on which part of it failed to write.
+    static const QRegularExpression marks(
+        QStringLiteral("No space left on device|Disk is full|\\b(Errcode:|Error number|errno|Got error)\\s*28\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return marks.match(logText).hasMatch();
+}
+
+QString ServerLogFrom(qint64 offset)
+{
+    QFile log(ServerLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qint64 Tail = 64 * 1024;
+    // A log shorter than before was started anew: all of it is this start's.
+    qint64 from = offset >= 0 && offset <= log.size() ? offset : 0;
+    from = std::max(from, log.size() - Tail);
+    log.seek(from);
+    return QString::fromLocal8Bit(log.readAll());
+}
+
+QString DiskFullText()
+{
+    return QStringLiteral("O disco está cheio: o servidor de base de dados do Tesselmar não consegue arrancar sem "
+                          "espaço livre no disco onde estão os dados (%1).\r\n\r\nLiberte espaço nesse disco - "
+                          "apague ou mova para outro disco ficheiros de que não precise e esvazie o lixo - e volte a "
+                          "abrir o Tesselmar.")
+        .arg(QDir::toNativeSeparators(ServerDataDir()));
+}
 
 ServerWaits &ServerSwitchWaits()
 {
@@ -221,6 +284,7 @@ bool SwitchDatabaseServer(ds::Connection &db, bool start)
         stopOwnServer(EndRequested() && !connected ? std::min(waits.stopMs, 1000) : waits.stopMs);
         return false;
     }
+    lastStartFailure = ServerStartFailure::None;
     if (!QFileInfo::exists(ServerIniPath())) {
         ShowMessageDialog(QStringLiteral("O ficheiro \"AppData\\mysql\\my.ini\" não foi encontrado!"), MsgKind::Error,
                           mbOK);
@@ -247,6 +311,9 @@ bool StartConnectionAttempts(ds::Connection &db, int maxAttempts, const std::fun
             onAttempt(attempt + 1);
         if (SwitchDatabaseServer(db, true))
             return true;
+        // Starting again cannot make room on the disk.
+        if (lastStartFailure == ServerStartFailure::DiskFull)
+            break;
     }
     return false;
 }

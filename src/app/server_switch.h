@@ -33,3 +33,14 @@ bool StartConnectionAttempts(ds::Connection &db, int maxAttempts = 3,
 // The reason shown when the system refuses to start the server program, by
 // the program's error code; empty for codes that show no box.
 QString StartRefusalReason(int code);
+
+// Why the last start of the server did not bring it up, as far as its error
+// log (the lines that start wrote) or the disk tells; set by every start.
+enum class ServerStartFailure { None, Unknown, DiskFull };
+ServerStartFailure LastServerStartFailure();
+// Whether lines of the server's error log say that a write found no space.
+bool LogTellsDiskFull(const QString &logText);
+// The server's error log from byte `offset` on (its last 64 KiB at most).
+QString ServerLogFrom(qint64 offset);
+// What the user is told when the server cannot start on a full disk.
+QString DiskFullText();

@@ -106,6 +106,12 @@ void StartUp::fail()
 {
     splash_.setStatus(QStringLiteral("Servidor MySQL Desligado!\r\nReinicie a aplicação."), QColor(255, 0, 0));
     QApplication::processEvents();
+    // A known cause is told with what to do about it.
+    if (LastServerStartFailure() == ServerStartFailure::DiskFull) {
+        ShowMessageDialog(DiskFullText(), MsgKind::Error, mbOK);
+        splash_.reject();
+        return;
+    }
     ShowMessageDialog(QStringLiteral("Tesselmar não conseguiu ligar o servidor MySQL!\r\n\r\nSoluções: \r\n1 - ") +
                           ServerHelpPage + QStringLiteral("\r\n2 - Reinicie a aplicação."),
                       MsgKind::Information, mbOK);

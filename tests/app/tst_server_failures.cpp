@@ -2,10 +2,14 @@
 // the grids of the table objects keep showing live rows (or none) after a
 // failed re-read, whatever reads them; the loss is told once and the next
 // action brings the server back; a full disk at start-up is named.
+#include "app/server_switch.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
 #include "data/data_module.h"
 #include "forms/dues/dues_board.h"
 #include "platform/dataset/connection.h"
 #include "platform/dataset/dataset.h"
+#include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
@@ -15,10 +19,16 @@
 
 #include <QAccessible>
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +93,85 @@ struct Club {
     }
 };
 
+// The line the server writes when it starts on a full disk.
+const QByteArray DiskFullLine =
+    "2026-12-13  5:58:34 0 [ERROR] mysqld_server: Error writing file './ddl_recovery.log' (Errcode: 28 \"No space "
+    "left on device\")\n2026-12-13  5:58:34 0 [ERROR] Aborting\n";
+
+// A program folder of its own (the real provisioning, on a port of its
+// own) whose data folder lies on a small file system mounted for it and
+// filled to the last byte. Unmounted when done.
+struct FullDiskInstallation {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/tesselmar-full-XXXXXX")};
+    QString data;
+    bool mounted = false;
+    QString why; // why it could not be made
+
+    FullDiskInstallation()
+    {
+        if (::geteuid() != 0) {
+            why = QStringLiteral("mounting a small file system needs root");
+            return;
+        }
+        QString output;
+        if (!RunSetup(dir.path(), FreeLocalPort(), &output)) {
+            why = output;
+            return;
+        }
+        data = dir.path() + QStringLiteral("/AppData/mysql/data");
+        const QString saved = dir.path() + QStringLiteral("/data-saved");
+        qint64 used = 0;
+        for (QDirIterator it(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            used += it.nextFileInfo().size();
+        if (!QDir().rename(data, saved) || !QDir().mkpath(data))
+            return;
+        const QString size = QStringLiteral("size=%1k,mode=0700").arg(used / 1024 + 2048);
+        mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", size, "tmpfs", data}) == 0;
+        if (!mounted) {
+            why = QStringLiteral("mount refused a tmpfs");
+            return;
+        }
+        QProcess::execute(QStringLiteral("cp"), {"-a", saved + QStringLiteral("/."), data + QStringLiteral("/")});
+        QFile filler(data + QStringLiteral("/filler"));
+        if (filler.open(QIODevice::WriteOnly)) {
+            const QByteArray block(64 * 1024, '\0');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            const QByteArray byte(1, '\0');
+            while (filler.write(byte) == 1 && filler.flush()) {
+            }
+        }
+    }
+    ~FullDiskInstallation()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), data});
+    }
+};
+
+// A program folder whose "server" adds `logLine` to the error log and ends
+// at once, after an earlier start left `oldLog` there.
+void MakeServerThatDies(const QString &folder, const QByteArray &oldLog, const QByteArray &logLine)
+{
+    MakeSilentInstallation(folder);
+    const QString mysql = folder + QStringLiteral("/AppData/mysql/");
+    QFile log(mysql + QStringLiteral("mysqld.err"));
+    if (log.open(QIODevice::WriteOnly))
+        log.write(oldLog);
+    log.close();
+    QFile lines(mysql + QStringLiteral("log-line"));
+    if (lines.open(QIODevice::WriteOnly))
+        lines.write(logLine);
+    lines.close();
+    QFile fake(mysql + QStringLiteral("bin/mysqld_server"));
+    if (fake.open(QIODevice::WriteOnly))
+        fake.write("#!/bin/bash\nd=\"$(dirname \"$0\")/..\"\ncat \"$d/log-line\" >> \"$d/mysqld.err\"\nexit 1\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+const QString CouldNotConnect = QStringLiteral("Tesselmar não conseguiu ligar o servidor MySQL!");
+
 } // namespace
 
 class TestServerFailures : public QObject {
@@ -123,6 +212,93 @@ private slots:
         QCOMPARE(dues.rowCount(), 0);
         QCOMPARE(grid->model()->rowCount(), 0);
         readEveryCell(grid);
+    }
+
+    // The marks of a write that found no space, in the words of the parts
+    // of the server that write, and failures that are not one.
+    void logTellsAFullDisk_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("server start") << DiskFullLine << true;
+        QTest::newRow("storage engine") << QByteArray("[ERROR] InnoDB: Operating system error number 28 in a file "
+                                                      "operation.\n[ERROR] InnoDB: Error number 28 means 'No space "
+                                                      "left on device'\n")
+                                        << true;
+        QTest::newRow("waiting for room") << QByteArray("[ERROR] mysqld_server: Disk is full writing './aria_log.00000001'"
+                                                        ". Waiting for someone to free space...\n")
+                                          << true;
+        QTest::newRow("port taken") << QByteArray("[ERROR] Can't start server: Bind on TCP/IP port. Got error: 98: "
+                                                  "Address already in use\n[ERROR] Aborting\n")
+                                    << false;
+        QTest::newRow("no permission") << QByteArray("[ERROR] mysqld_server: Can't create/write to file "
+                                                     "'/x/mysqld.pid' (Errcode: 13 \"Permission denied\")\n")
+                                       << false;
+        QTest::newRow("another number") << QByteArray("[ERROR] Got error 285 from storage engine\n") << false;
+    }
+    void logTellsAFullDisk()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(bool, full);
+        QCOMPARE(LogTellsDiskFull(QString::fromUtf8(log)), full);
+        // Read from a real log: only what follows the offset counts.
+        QTemporaryDir dir;
+        SetAppDir(dir.path());
+        QDir().mkpath(dir.path() + QStringLiteral("/AppData/mysql"));
+        QFile file(ServerLogPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray earlier("[Note] an earlier start\n");
+        file.write(earlier + log);
+        file.close();
+        QCOMPARE(LogTellsDiskFull(ServerLogFrom(earlier.size())), full);
+        QCOMPARE(LogTellsDiskFull(ServerLogFrom(earlier.size() + log.size())), false);
+        TestInstallation::instance().activate();
+    }
+
+    // Start-up on a full disk says so and what to do, once, instead of the
+    // general failure; a full disk an earlier start wrote to the log is not
+    // blamed for today's failure.
+    void aFullDiskAtStartIsNamed_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("real server on a full disk") << QStringLiteral("full disk") << true;
+        QTest::newRow("server whose log says so") << QStringLiteral("log says so") << true;
+        QTest::newRow("full disk of an earlier start") << QStringLiteral("earlier") << false;
+    }
+    void aFullDiskAtStartIsNamed()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, named);
+        std::unique_ptr<FullDiskInstallation> full;
+        QTemporaryDir scratch;
+        if (setup == QLatin1String("full disk")) {
+            full = std::make_unique<FullDiskInstallation>();
+            if (!full->mounted)
+                QSKIP(qPrintable(QStringLiteral("no full disk to try: ") + full->why));
+            SetAppDir(full->dir.path());
+        } else {
+            MakeServerThatDies(scratch.path(), setup == QLatin1String("earlier") ? DiskFullLine : QByteArray(),
+                               setup == QLatin1String("earlier") ? QByteArray("[ERROR] Aborting\n") : DiskFullLine);
+            SetAppDir(scratch.path());
+        }
+        ServerSwitchWaits().readyMs = 2000;
+        prompt::Script script;
+        {
+            TDMDB dm;
+            TfmSplash splash;
+            QVERIFY(!StartUp(dm, splash).run());
+            SwitchDatabaseServer(dm._db, false);
+        }
+        ServerSwitchWaits() = ServerWaits();
+        QCOMPARE(script.texts().size(), 1);
+        if (named) {
+            QCOMPARE(script.texts().first(), DiskFullText());
+            QVERIFY(DiskFullText().startsWith(QStringLiteral("O disco está cheio")));
+            QCOMPARE(LastServerStartFailure(), ServerStartFailure::DiskFull);
+        } else {
+            QVERIFY(script.texts().first().startsWith(CouldNotConnect));
+        }
     }
 };
 
