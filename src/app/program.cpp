@@ -7,6 +7,7 @@
 #include "app/window_classes.h"
 #include "data/data_module.h"
 #include "maintenance/backup.h"
+#include "platform/private_files.h"
 #include "maintenance/live_update_window.h"
 #include "maintenance/update.h"
 #include "platform/globals.h"
@@ -125,6 +126,10 @@ int RunProgram(int argc, char *argv[])
     if (!AcquireInstanceLock(lock))
         return 1;
 
+    // Members' personal data: what the program writes is its owner's alone,
+    // and an older installation's folder and backups are made so.
+    KeepNewFilesPrivate();
+    MakeInstallationPrivate(AppDir() + QStringLiteral("AppData"));
     // Archives an earlier run was killed while writing are never whole.
     RemoveInterruptedArchives(AppDir() + QStringLiteral("AppData/db_backup/"));
 

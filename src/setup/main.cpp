@@ -1,6 +1,7 @@
 // tesselmar-setup PROGRAM_FOLDER [--port N]: prepares a program folder with
 // its private database server. Safe to run again: an existing database is
 // left as it is.
+#include "platform/private_files.h"
 #include "setup/provision.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The folder it prepares holds members' personal data: owner-only.
+    KeepNewFilesPrivate();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

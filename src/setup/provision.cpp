@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -165,7 +166,11 @@ bool fillDatabase(const QString &socket, QString *error)
             QSqlQuery q(db);
             for (const QString &statement : schemaStatements()) {
                 if (!q.exec(statement)) {
-                    ok = fail(error, QStringLiteral("Erro SQL: %1\n%2").arg(q.lastError().text(), statement));
+                    // An account's statement carries its password: never shown.
+                    QString shown = statement;
+                    shown.replace(QRegularExpression(QStringLiteral("IDENTIFIED BY '(?:[^'\\\\]|\\\\.)*'")),
+                                  QStringLiteral("IDENTIFIED BY ***"));
+                    ok = fail(error, QStringLiteral("Erro SQL: %1\n%2").arg(q.lastError().text(), shown));
                     break;
                 }
             }
