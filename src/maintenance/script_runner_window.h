@@ -1,7 +1,7 @@
 #pragma once
 // The script runner: runs the Tesselmar.sql the user put in the program
-// folder against the open database, one statement per line, with progress,
-// and deletes the file afterwards.
+// folder against the open database line by line (each statement of a line
+// sent alone), with progress, and deletes the file afterwards.
 #include "ui/common/borderless_dialog.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 // The script runner window against the real private server: the program
-// folder's Tesselmar.sql run line by line, its statuses, the file deleted
-// after a run, failures told with their lines.
+// folder's Tesselmar.sql run line by line and statement by statement, its
+// statuses, the file deleted after a run, failures told with their lines.
 #include "maintenance/script_runner_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -108,6 +108,24 @@ private slots:
         QTest::newRow("a statement over two lines is two failures")
             << QByteArray("INSERT INTO socio\n(nome) VALUES ('A')\nINSERT INTO socio (nome) VALUES ('B')\n")
             << QStringList{"B"} << "2 de 3 instruções do script falharam (linhas 1, 2)." << withErrors;
+        // Each statement of a line goes alone: the second's failure is told
+        // and the third still runs.
+        QTest::newRow("statements of a line one by one")
+            << QByteArray("INSERT INTO socio (nome) VALUES ('A'); INSERT INTO nao_existe VALUES (1); "
+                          "INSERT INTO socio (nome) VALUES ('C');\n")
+            << QStringList{"A", "C"} << "1 de 3 instruções do script falhou (linha 1, 2.ª instrução)." << withErrors;
+        QTest::newRow("separators in texts and comments")
+            << QByteArray("INSERT INTO socio (nome) VALUES ('A;B'), (\"it's; C\"); -- ; DELETE FROM socio\n"
+                          "INSERT INTO socio (nome) VALUES ('D') /* ; DELETE FROM socio */;;\n")
+            << QStringList{"A;B", "it's; C", "D"} << QString() << done;
+        // Without backslash escapes the server would end the text at \' and
+        // run the second INSERT as a statement of its own: the line is not
+        // sent at all.
+        QTest::newRow("a backslash the server may read otherwise")
+            << QByteArray("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'\n"
+                          "INSERT INTO socio (nome) VALUES ('A\\'); INSERT INTO socio (nome) VALUES ('B'); -- ')\n"
+                          "SET SESSION sql_mode = DEFAULT\n")
+            << QStringList{} << "1 de 3 instruções do script falhou (linha 2)." << withErrors;
     }
 
     void aRunExecutesEveryLineAndDeletesTheFile()

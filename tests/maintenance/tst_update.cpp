@@ -412,7 +412,7 @@ private slots:
         QVERIFY(u->scriptRan());
         QVERIFY(!u->scriptRanOnOpenConnection());
         QCOMPARE(u->scriptResult().executed, 3);
-        QCOMPARE(u->scriptResult().failedLines, QList<int>{3});
+        QCOMPARE(u->scriptResult().failedLines(), QList<int>{3});
         QVERIFY(u->scriptResult().firstError.contains("tabela_que_nao_existe"));
         QCOMPARE(LastErrorPlace, QString("SQL_EXECUTE"));
         QVERIFY(!db.isOpen());
