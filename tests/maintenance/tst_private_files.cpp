@@ -59,6 +59,22 @@ private slots:
         QVERIFY(ownerOnly(out.filePath("socios.xlsx")));
     }
 
+    // Whoever reaches the server cannot make it read or write files with
+    // its owner's rights outside the server's own folder.
+    void theServerTouchesNoFileOutsideItsFolder()
+    {
+        ModuleFixture f;
+        QTemporaryDir dir;
+        const QString secret = dir.filePath("segredo.txt");
+        QVERIFY(WriteFile(secret, "segredo"));
+        QVERIFY(f.scalar("SELECT LOAD_FILE('" + secret + "')").isNull());
+        const QString written = dir.filePath("escrito.txt");
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, f->_db.exec("SELECT 'x' INTO OUTFILE '" + written + "'"));
+        QVERIFY(!QFileInfo::exists(written));
+        QCOMPARE(QDir(f.scalar("SELECT @@secure_file_priv").toString()).canonicalPath(),
+                 QDir(AppDir() + "AppData/mysql/files").canonicalPath());
+    }
+
     void anOlderInstallationIsMadePrivate()
     {
         QTemporaryDir dir;

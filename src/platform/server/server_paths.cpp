@@ -75,7 +75,14 @@ ServerEndpoint PrivateServerEndpoint()
     return ParseServerEndpoint(QString::fromUtf8(ini.readAll()));
 }
 
+QString ServerFilesDir() { return ServerFolder() + QStringLiteral("files"); }
+
 QStringList ServerArguments()
 {
-    return {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--tmpdir=") + ServerTempDir()};
+    // The server reads and writes files (LOAD_FILE, INTO OUTFILE, LOAD DATA)
+    // only in its own folder, never elsewhere with its owner's rights; the
+    // server needs the folder to exist.
+    QDir().mkpath(ServerFilesDir());
+    return {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--tmpdir=") + ServerTempDir(),
+            QStringLiteral("--secure-file-priv=") + ServerFilesDir()};
 }

@@ -12,6 +12,7 @@ QString ServerDataDir();      // AppData/mysql/data
 QString ServerTempDir();      // AppData/mysql/tmp: the server's own temporary folder
 QString ServerPidFilePath();  // AppData/mysql/mysqld.pid
 QString ServerLogPath();      // AppData/mysql/mysqld.err
+QString ServerFilesDir();     // AppData/mysql/files: the only folder the server reads or writes files in
 // The socket a new installation's server listens on: inside AppData/mysql,
 // or in the temporary folder (a name derived from the installation's path)
 // when that path would be too long for a socket address.
@@ -29,6 +30,7 @@ ServerEndpoint PrivateServerEndpoint();
 // The same read from an option file's text.
 ServerEndpoint ParseServerEndpoint(const QString &iniText);
 
-// The server program is given its option file explicitly, and its own
-// temporary folder (also for folders whose my.ini predates that setting).
+// The server program is given its option file explicitly, its own
+// temporary folder, and the one folder it may read and write files in
+// (also for folders whose my.ini predates these settings).
 QStringList ServerArguments();
