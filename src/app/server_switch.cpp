@@ -238,6 +238,27 @@ QString DiskFullText()
         .arg(QDir::toNativeSeparators(ServerDataDir()));
 }
 
+void WatchDatabaseLink(ds::Connection &db)
+{
+    db.setLinkNotifier([](ds::LinkEvent event, const QString &detail) {
+        QString text = ds::LinkEventText(event);
+        if (!detail.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + detail;
+        ShowMessageDialog(text, event == ds::LinkEvent::Restored ? MsgKind::Information : MsgKind::Error, mbOK);
+    });
+    db.setReviver([](ds::Connection &connection, QString *why) {
+        // A server still running is only reached again; one that is gone is
+        // started anew (the database recovers as after a power cut).
+        if (IsProcessRunning(ServerProgramPath()))
+            return true;
+        if (StartConnectionAttempts(connection, 1))
+            return true;
+        if (lastStartFailure == ServerStartFailure::DiskFull)
+            *why = DiskFullText();
+        return false;
+    });
+}
+
 ServerWaits &ServerSwitchWaits()
 {
     static ServerWaits waits;

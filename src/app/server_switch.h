@@ -44,3 +44,8 @@ bool LogTellsDiskFull(const QString &logText);
 QString ServerLogFrom(qint64 offset);
 // What the user is told when the server cannot start on a full disk.
 QString DiskFullText();
+
+// From now on a lost connection to the private server is told to the user
+// once (a message box), and the next action starts the server again when
+// it is gone before the connection is opened again, saying whether it could.
+void WatchDatabaseLink(ds::Connection &db);

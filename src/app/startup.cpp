@@ -39,6 +39,8 @@ bool StartUp::run()
         fail();
         return false;
     }
+    // A server that dies later is told once and started again by the next action.
+    WatchDatabaseLink(dm_._db);
     try {
         dm_.DefineTableFields(dm_.ztUtilizadores, *FindTable(QStringLiteral("utilizadores")));
         dm_.ztUtilizadores->open();

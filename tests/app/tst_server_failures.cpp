@@ -16,12 +16,14 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
+#include "ui/main/report_exception.h"
 
 #include <QAccessible>
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -170,6 +172,20 @@ void MakeServerThatDies(const QString &folder, const QByteArray &oldLog, const Q
     fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A key the user presses: the next action begins.
+void nextAction()
+{
+    QObject target;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &key);
+}
+
+int membersShown(TDMDB &dm)
+{
+    dm.ztSocio->refresh();
+    return dm.ztSocio->rowCount();
+}
+
 const QString CouldNotConnect = QStringLiteral("Tesselmar não conseguiu ligar o servidor MySQL!");
 
 } // namespace
@@ -212,6 +228,76 @@ private slots:
         QCOMPARE(dues.rowCount(), 0);
         QCOMPARE(grid->model()->rowCount(), 0);
         readEveryCell(grid);
+    }
+
+    // The server dies under the started program. The first statement that
+    // finds it gone tells the user once, in plain words; the rest of that
+    // action fails at once without a word, an error report or a server
+    // start. The next action starts the server again and says so; when it
+    // cannot, it says that, and the action after tries again.
+    void aLostServerIsToldOnceAndTheNextActionBringsItBack()
+    {
+        TestInstallation::instance().activate();
+        TestInstallation::instance().reset();
+        prompt::Script script;
+        QStringList dialogs;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            dialogs << QString::fromLatin1(d.metaObject()->className());
+            return 0;
+        });
+        TDMDB dm;
+        TfmSplash splash;
+        QVERIFY(StartUp(dm, splash).run());
+        QVERIFY(script.shown().isEmpty());
+        ds::DataSet &members = *dm.ztSocio;
+        members.append();
+        members.setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
+        members.post();
+
+        QVERIFY(killServer());
+        try {
+            members.refresh();
+            QFAIL("a re-read without a server succeeded");
+        } catch (const ds::DbError &e) {
+            QVERIFY(e.connectionLost());
+            ReportException(e);
+        }
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, dm.ztSocio_Tipo->refresh());
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, dm._db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(script.texts(), QStringList{ds::LinkEventText(ds::LinkEvent::Lost)});
+        QCOMPARE(script.shown().first().kind, MsgKind::Error);
+        QVERIFY(dialogs.isEmpty()); // no error report
+        QVERIFY(!dm._db.isOpen());
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        QCOMPARE(members.rowCount(), 1);
+
+        nextAction();
+        QCOMPARE(membersShown(dm), 1);
+        QCOMPARE(script.texts(), (QStringList{ds::LinkEventText(ds::LinkEvent::Lost),
+                                              ds::LinkEventText(ds::LinkEvent::Restored)}));
+        QVERIFY(IsProcessRunning(ServerProgramPath()));
+        QVERIFY(dm._db.isOpen());
+
+        // Lost again, and the server cannot be started: the next action
+        // says so; the one after finds it again.
+        script.clear();
+        QVERIFY(killServer());
+        const QString program = ServerProgramPath();
+        QVERIFY(QFile::rename(program, program + QStringLiteral(".away")));
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, membersShown(dm));
+        nextAction();
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, membersShown(dm));
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, membersShown(dm));
+        QVERIFY(QFile::rename(program + QStringLiteral(".away"), program));
+        QCOMPARE(script.texts().size(), 3);
+        QCOMPARE(script.texts().first(), ds::LinkEventText(ds::LinkEvent::Lost));
+        QVERIFY(script.texts()[1].contains(QStringLiteral("não foi encontrado"))); // the server switch's own box
+        QCOMPARE(script.texts().last(), ds::LinkEventText(ds::LinkEvent::NotRestored));
+        nextAction();
+        QCOMPARE(membersShown(dm), 1);
+        QCOMPARE(script.texts().last(), ds::LinkEventText(ds::LinkEvent::Restored));
+        prompt::SetDialogRunner({});
+        SwitchDatabaseServer(dm._db, false);
     }
 
     // The marks of a write that found no space, in the words of the parts

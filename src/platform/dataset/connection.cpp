@@ -1,8 +1,48 @@
 #include "platform/dataset/connection.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QSqlError>
 
 namespace ds {
+
+bool IsConnectionLostCode(int code)
+{
+    switch (code) {
+    case 1053: // server shutdown in progress
+    case 1927: // connection killed
+    case 2002: // cannot connect through the socket
+    case 2003: // cannot connect by TCP
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection, system error
+    case 4031: // disconnected by the server for inactivity
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString LinkEventText(LinkEvent event)
+{
+    switch (event) {
+    case LinkEvent::Lost:
+        return QStringLiteral(
+            "A ligação à base de dados perdeu-se: o servidor de base de dados deixou de responder.\r\n"
+            "O que estava a fazer pode não ter ficado guardado.\r\n\r\n"
+            "Na próxima acção o Tesselmar volta a ligar-se (e arranca o servidor, se for preciso) e diz se "
+            "conseguiu.");
+    case LinkEvent::Restored:
+        return QStringLiteral("A ligação à base de dados foi restabelecida.\r\n"
+                              "Confirme se o que estava a fazer quando ela se perdeu ficou guardado e repita o que "
+                              "faltar.");
+    case LinkEvent::NotRestored:
+        return QStringLiteral("Não foi possível restabelecer a ligação à base de dados.\r\n\r\n"
+                              "Feche o Tesselmar e volte a abri-lo; se o problema continuar, reinicie o computador.");
+    }
+    return {};
+}
 
 DbError::DbError(const QString &message, int code, const QString &sqlState)
     : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(sqlState)
@@ -22,6 +62,34 @@ DbError errorOf(const QSqlError &e)
         text = e.driverText();
     return DbError(text, ok ? code : 0, QString());
 }
+
+// The user's next key or click after a loss: a new action, whose first
+// statement may reach for the server again.
+class InputWatch : public QObject {
+public:
+    explicit InputWatch(Connection &connection) : connection_(connection)
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            connection_.armReconnect();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Connection &connection_;
+};
 
 } // namespace
 
@@ -63,11 +131,18 @@ void Connection::open()
     trace_.add(QStringLiteral("CONNECT %1@%2/%3").arg(params_.user, where, params_.database));
     if (!db.open())
         throw errorOf(db.lastError());
+    lost_ = false;
+    reconnectArmed_ = false;
+    inputWatch_.reset();
     exec(QStringLiteral("SET NAMES utf8mb4"));
 }
 
 void Connection::close()
 {
+    // Closed on purpose: nothing is lost any more.
+    lost_ = false;
+    reconnectArmed_ = false;
+    inputWatch_.reset();
     if (!QSqlDatabase::contains(name_))
         return;
     QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -79,11 +154,66 @@ void Connection::close()
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return !lost_ && QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+DbError Connection::lostError() const
+{
+    return DbError(QStringLiteral("A ligação à base de dados perdeu-se."), 2006);
+}
+
+void Connection::markLost(const DbError &error)
+{
+    if (lost_ || reconnecting_)
+        return;
+    lost_ = true;
+    reconnectArmed_ = false;
+    trace_.add(QStringLiteral("CONNECTION LOST (%1)").arg(error.code()));
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::database(name_, false).close();
+    if (notifier_)
+        notifier_(LinkEvent::Lost, QString());
+    // Only input that comes after the user was told starts a new action.
+    inputWatch_ = std::make_unique<InputWatch>(*this);
+}
+
+bool Connection::reconnect()
+{
+    trace_.add(QStringLiteral("RECONNECT"));
+    reconnecting_ = true;
+    QString why;
+    bool ok = false;
+    try {
+        ok = !reviver_ || reviver_(*this, &why);
+        if (ok && !isOpen())
+            open();
+        ok = ok && isOpen();
+    } catch (const std::exception &) {
+        // The words of the notice say what to do; the trace has the error.
+        ok = false;
+    }
+    reconnecting_ = false;
+    if (ok) {
+        if (notifier_)
+            notifier_(LinkEvent::Restored, QString());
+        return true;
+    }
+    lost_ = true;
+    reconnectArmed_ = false;
+    if (notifier_)
+        notifier_(LinkEvent::NotRestored, why);
+    inputWatch_ = std::make_unique<InputWatch>(*this);
+    return false;
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)
 {
+    if (lost_ && !reconnecting_) {
+        // One attempt per action; until then the action in course fails at
+        // once instead of waiting on the server again for each statement.
+        if (!reconnectArmed_ || !reconnect())
+            throw lostError();
+    }
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(QStringLiteral("A ligação à base de dados não está aberta."));
@@ -109,6 +239,10 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)
         if (!traced.hidden.isEmpty())
             e = DbError(HideValues(e.message(), traced.hidden), e.code(), e.sqlState());
         trace_.add(QStringLiteral("ERROR %1: %2").arg(e.code()).arg(e.message()));
+        if (e.connectionLost()) {
+            markLost(e);
+            throw lostError();
+        }
         throw e;
     }
     return query;

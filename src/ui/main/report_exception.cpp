@@ -43,6 +43,10 @@ void ReportException(const QString &className, const QString &message)
 
 void ReportException(const std::exception &error)
 {
+    // A lost connection was told to the user in plain words when it was
+    // found; an error report would only repeat it with a stale place.
+    if (const auto *db = dynamic_cast<const ds::DbError *>(&error); db && db->connectionLost())
+        return;
     QString className;
     if (dynamic_cast<const ds::DbError *>(&error)) {
         className = ds::DbError::className();
