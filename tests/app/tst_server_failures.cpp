@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "data/data_module.h"
 #include "forms/dues/dues_board.h"
+#include "forms/members/member_search_window.h"
 #include "platform/dataset/connection.h"
 #include "platform/dataset/dataset.h"
 #include "platform/globals.h"
@@ -24,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -297,6 +299,34 @@ private slots:
         QCOMPARE(membersShown(dm), 1);
         QCOMPARE(script.texts().last(), ds::LinkEventText(ds::LinkEvent::Restored));
         prompt::SetDialogRunner({});
+        SwitchDatabaseServer(dm._db, false);
+    }
+
+    // The server dies while the member search is open: the letter typed
+    // finds it gone and says so instead of showing an empty list as if no
+    // member matched; the next letter starts it again and the list fills.
+    void aSearchAfterTheServerDiedSaysSo()
+    {
+        TestInstallation::instance().activate();
+        TestInstallation::instance().reset();
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        QVERIFY(StartUp(dm, splash).run());
+        dm.ztSocio->append();
+        dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
+        dm.ztSocio->post();
+        TfmSearchSocio search;
+        search.show();
+        QVERIFY(killServer());
+
+        QTest::keyClick(search.searchEdit(), 'A');
+        QCOMPARE(script.texts(), QStringList{ds::LinkEventText(ds::LinkEvent::Lost)});
+        QCOMPARE(search.grid()->model()->rowCount(), 0);
+        QTest::keyClick(search.searchEdit(), 'n');
+        QCOMPARE(script.texts(), (QStringList{ds::LinkEventText(ds::LinkEvent::Lost),
+                                              ds::LinkEventText(ds::LinkEvent::Restored)}));
+        QCOMPARE(search.grid()->model()->rowCount(), 1);
         SwitchDatabaseServer(dm._db, false);
     }
 
