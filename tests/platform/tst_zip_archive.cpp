@@ -83,6 +83,38 @@ private slots:
         if (entry.startsWith('/'))
             QVERIFY(!QFileInfo::exists(entry) || ReadFile(entry) != "DROP");
     }
+
+    // Single entries read in place, never more than their bound: an entry
+    // declared larger is refused before a byte is inflated (the spreadsheet
+    // import's tests add entries that state a smaller size than they hold).
+    void entriesAreReadWithinTheirBound()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("parts.zip");
+        QVERIFY(MakeZip(zip, {{"xl/Small.xml", "<a/>"}, {"big.xml", QByteArray(1000, 'x')}}));
+        ZipReader reader(zip);
+        QVERIFY(reader.isOpen());
+        QByteArray data;
+        QCOMPARE(reader.read("xl/small.XML", 4, &data), ZipReader::Result::Read); // names compared without case
+        QCOMPARE(data, QByteArray("<a/>"));
+        QCOMPARE(reader.read("missing.xml", 100, &data), ZipReader::Result::Missing);
+        int pieces = 0;
+        QCOMPARE(reader.read("big.xml", 999,
+                             [&pieces](const char *, qint64) {
+                                 ++pieces;
+                                 return true;
+                             }),
+                 ZipReader::Result::TooLarge);
+        QCOMPARE(pieces, 0);
+        QCOMPARE(reader.read("big.xml", 1000, [](const char *, qint64) { return false; }), ZipReader::Result::Stopped);
+        QCOMPARE(reader.read("big.xml", 1000, &data), ZipReader::Result::Read);
+        QCOMPARE(data.size(), 1000);
+
+        ZipReader none(dir.filePath("none.zip"));
+        QVERIFY(!none.isOpen());
+        QVERIFY(!none.errorString().isEmpty());
+        QCOMPARE(none.read("a", 1, &data), ZipReader::Result::Failed);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestZipArchive)

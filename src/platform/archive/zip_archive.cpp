@@ -266,3 +266,105 @@ bool ExtractZip(const QString &folder, const QString &archive, QStringList *extr
     zip_close(zip);
     return ok;
 }
+
+ZipReader::ZipReader(const QString &archive)
+{
+    int code = 0;
+    zip_ = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!zip_)
+        error_ = QStringLiteral("%1: %2").arg(archive, zipErrorText(code));
+}
+
+ZipReader::~ZipReader()
+{
+    if (zip_)
+        zip_discard(zip_);
+}
+
+std::unique_ptr<ZipEntryDevice> ZipReader::open(const QString &name, qint64 limit, Result *result, Sink check)
+{
+    *result = Result::Failed;
+    if (!zip_)
+        return nullptr;
+    const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        *result = Result::Missing;
+        return nullptr;
+    }
+    // The size the archive's directory declares refuses a large entry at
+    // once; a smaller declared size is not trusted (the device counts).
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size > zip_uint64_t(limit)) {
+        *result = Result::TooLarge;
+        return nullptr;
+    }
+    zip_file_t *entry = zip_fopen_index(zip_, zip_uint64_t(index), 0);
+    if (!entry) {
+        error_ = QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(zip_)));
+        return nullptr;
+    }
+    std::unique_ptr<ZipEntryDevice> device(new ZipEntryDevice(entry, limit, std::move(check)));
+    device->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    *result = Result::Read;
+    return device;
+}
+
+ZipReader::Result ZipReader::read(const QString &name, qint64 limit, const Sink &sink)
+{
+    Result result = Result::Read;
+    const std::unique_ptr<ZipEntryDevice> device = open(name, limit, &result, sink);
+    if (!device)
+        return result;
+    char buffer[65536];
+    while (device->read(buffer, sizeof buffer) > 0) {
+    }
+    if (device->state() == Result::Failed)
+        error_ = device->errorString();
+    return device->state();
+}
+
+ZipReader::Result ZipReader::read(const QString &name, qint64 limit, QByteArray *data)
+{
+    data->clear();
+    return read(name, limit, [data](const char *piece, qint64 size) {
+        data->append(piece, size);
+        return true;
+    });
+}
+
+ZipEntryDevice::ZipEntryDevice(zip_file *file, qint64 limit, ZipReader::Sink check)
+    : file_(file)
+    , limit_(limit)
+    , check_(std::move(check))
+{
+}
+
+ZipEntryDevice::~ZipEntryDevice() { zip_fclose(file_); }
+
+qint64 ZipEntryDevice::readData(char *data, qint64 maxSize)
+{
+    if (state_ != ZipReader::Result::Read || maxSize <= 0)
+        return -1;
+    // One byte past the limit is asked for, to know that it is passed.
+    const qint64 wanted = qMin(maxSize, limit_ - total_ + 1);
+    const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(wanted));
+    if (n < 0) {
+        setErrorString(QString::fromLocal8Bit(zip_file_strerror(file_)));
+        state_ = ZipReader::Result::Failed;
+        return -1;
+    }
+    if (n == 0)
+        return -1; // the end
+    total_ += n;
+    if (total_ > limit_) {
+        state_ = ZipReader::Result::TooLarge;
+        return -1;
+    }
+    if (check_ && !check_(data, n)) {
+        state_ = ZipReader::Result::Stopped;
+        return -1;
+    }
+    return n;
+}

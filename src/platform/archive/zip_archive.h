@@ -1,10 +1,18 @@
 #pragma once
 // Zip archives over libzip: building a new archive that replaces an older
-// one only once it is complete, and extracting one into a folder.
+// one only once it is complete, extracting one into a folder, and reading
+// single entries bounded in size.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <QIODevice>
+
 #include <functional>
+#include <memory>
+
+struct zip;      // libzip's archive
+struct zip_file; // and one of its entries opened
 
 // `name` with ".zip" appended unless it already ends in it (any case).
 QString ZipArchiveName(const QString &name);
@@ -60,3 +68,66 @@ bool IsSafeZipEntry(const ZipEntry &entry);
 // refused and nothing is extracted.
 bool ExtractZip(const QString &folder, const QString &archive, QStringList *extracted = nullptr,
                 QString *error = nullptr);
+
+// Reads single entries of an archive without extracting it, each bounded in
+// size: an entry that declares, or turns out while it is inflated, to be
+// larger than the limit is refused before the bytes past the limit are
+// read, so a small archive cannot make a reader take gigabytes.
+class ZipEntryDevice;
+class ZipReader {
+public:
+    explicit ZipReader(const QString &archive);
+    ~ZipReader();
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    // False when the archive could not be opened (errorString() says why).
+    bool isOpen() const { return zip_ != nullptr; }
+    QString errorString() const { return error_; }
+
+    enum class Result {
+        Read,     // the whole entry was read (or, for a device, nothing went wrong yet)
+        Missing,  // no entry of that name
+        TooLarge, // larger than the limit (declared or found while reading)
+        Stopped,  // the sink refused a piece
+        Failed,   // the archive could not be read (errorString() says why)
+    };
+    // Takes the next piece of an entry; false stops the reading.
+    using Sink = std::function<bool(const char *data, qint64 size)>;
+
+    // The entry `name` (its case aside) as a sequential device for readers
+    // that pull, which must not outlive this reader. Reading fails past
+    // `limit` bytes or when `check` refuses a piece; the device's state()
+    // says which. Null, with `*result` saying why, when it cannot be opened.
+    std::unique_ptr<ZipEntryDevice> open(const QString &name, qint64 limit, Result *result, Sink check = {});
+    // Streams the entry `name` through `sink`, at most `limit` bytes.
+    Result read(const QString &name, qint64 limit, const Sink &sink);
+    // The entry `name` whole into `data`, at most `limit` bytes.
+    Result read(const QString &name, qint64 limit, QByteArray *data);
+
+private:
+    struct zip *zip_ = nullptr;
+    QString error_;
+};
+
+class ZipEntryDevice : public QIODevice {
+public:
+    ~ZipEntryDevice() override;
+    bool isSequential() const override { return true; }
+    // Read until something goes wrong, then why reading stopped.
+    ZipReader::Result state() const { return state_; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    friend class ZipReader;
+    ZipEntryDevice(struct zip_file *file, qint64 limit, ZipReader::Sink check);
+
+    struct zip_file *file_;
+    qint64 limit_;
+    qint64 total_ = 0;
+    ZipReader::Sink check_;
+    ZipReader::Result state_ = ZipReader::Result::Read;
+};
