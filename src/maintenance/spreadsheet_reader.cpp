@@ -3,20 +3,29 @@
 #include "platform/archive/zip_archive.h"
 #include "platform/globals.h"
 
-#include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QMap>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <cstring>
 #include <freexl.h>
+#include <map>
 
 namespace {
 
-// Cells by (row, column), both from 0, holding only non-empty texts.
-using CellMap = QMap<int, QMap<int, QString>>;
+// What the parts of a workbook may take once inflated. The worksheet is
+// read as it is inflated, so its bound is about time; the others are held
+// whole while they are read.
+constexpr qint64 MaxSheetBytes = qint64(512) << 20;
+constexpr qint64 MaxPartBytes = qint64(64) << 20;
+// Bytes between two '<' of the worksheet: the longest text or tag the XML
+// reader is made to hold at once (a cell holds at most 32,767 characters).
+constexpr qint64 MaxRunBytes = qint64(4) << 20;
+// Characters of all the values kept (about 128 MB).
+constexpr qint64 MaxTextChars = qint64(64) << 20;
+
+const QString TooLargeAdvice = QStringLiteral("Verifique se escolheu o ficheiro certo; se for, divida-o em livros "
+                                              "mais pequenos e importe-os um de cada vez.");
 
 QString numberText(double value)
 {
@@ -25,32 +34,83 @@ QString numberText(double value)
     return QString::number(value, 'g', 15).replace(QLatin1Char('.'), DecimalSep);
 }
 
-// The used range as rows of equal length.
-QList<QStringList> usedRange(const CellMap &map)
+QString tooManyTextsText()
 {
-    int lastRow = -1, lastColumn = -1;
-    for (auto r = map.cbegin(); r != map.cend(); ++r)
-        for (auto c = r->cbegin(); c != r->cend(); ++c)
-            if (!c->isEmpty()) {
-                lastRow = qMax(lastRow, r.key());
-                lastColumn = qMax(lastColumn, c.key());
-            }
-    QList<QStringList> rows;
-    for (int r = 0; r <= lastRow; ++r) {
-        QStringList row;
-        const QMap<int, QString> cells = map.value(r);
-        for (int c = 0; c <= lastColumn; ++c)
-            row << cells.value(c);
-        rows << row;
-    }
-    return rows;
+    return QStringLiteral("Os textos da folha de cálculo passam de %1 milhões de caracteres, mais do que uma "
+                          "importação aceita. ")
+               .arg(MaxTextChars >> 20) +
+           TooLargeAdvice;
 }
 
-// "BC12" → column 54 (from 0) and row 11 (from 0); false when not a reference.
+// The cells that hold a value, row by row; refuses (false, with `error`)
+// what goes past the limits as soon as it is met.
+class SheetCells {
+public:
+    explicit SheetCells(const SheetLimits &limits) : limits_(limits) {}
+
+    bool add(int row, int column, const QString &text)
+    {
+        if (text.isEmpty())
+            return true;
+        if (column >= limits_.columns || column < 0 || row < 0) {
+            const QString last = ColumnLetters(qMax(0, limits_.columns - 1));
+            error = QStringLiteral("A célula %1%2 tem um valor para lá das %3 colunas da tabela (A a %4). Apague o "
+                                   "que está à direita da coluna %4 (ou copie só as colunas da tabela para um livro "
+                                   "novo) e importe de novo.")
+                        .arg(ColumnLetters(qMax(0, column)))
+                        .arg(qint64(row) + 1)
+                        .arg(limits_.columns)
+                        .arg(last);
+            return false;
+        }
+        auto it = rows_.find(row);
+        if (it == rows_.end()) {
+            if (qint64(rows_.size()) > limits_.rows) {
+                error = QStringLiteral("A folha de cálculo tem mais de %1 linhas com valores, mais do que uma "
+                                       "importação aceita. Divida-a em livros mais pequenos e importe-os um de cada "
+                                       "vez.")
+                            .arg(limits_.rows);
+                return false;
+            }
+            it = rows_.emplace(row, QStringList()).first;
+        }
+        QStringList &values = it->second;
+        while (values.size() <= column)
+            values.append(QString());
+        chars_ += text.size() - values[column].size();
+        if (chars_ > MaxTextChars) {
+            error = tooManyTextsText();
+            return false;
+        }
+        values[column] = text;
+        return true;
+    }
+
+    QList<SheetRow> rows() const
+    {
+        QList<SheetRow> rows;
+        rows.reserve(qsizetype(rows_.size()));
+        for (const auto &[number, values] : rows_)
+            rows.append(SheetRow{number + 1, values});
+        return rows;
+    }
+
+    QString error;
+
+private:
+    SheetLimits limits_;
+    std::map<int, QStringList> rows_; // by row (from 0), only rows with a value
+    qint64 chars_ = 0;
+};
+
+// "BC12" → column 54 (from 0) and row 11 (from 0); false when not a
+// reference (the sheet's own references have at most three letters).
 bool parseReference(QStringView ref, int *row, int *column)
 {
     int i = 0, c = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        if (i == 6)
+            return false;
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
         ++i;
     }
@@ -60,15 +120,6 @@ bool parseReference(QStringView ref, int *row, int *column)
         return false;
     *row = r - 1;
     *column = c - 1;
-    return true;
-}
-
-bool readXml(const QString &path, QByteArray *data)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *data = f.readAll();
     return true;
 }
 
@@ -96,84 +147,138 @@ QString collectText(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList sharedStrings(const QByteArray &data)
+QString partTooLargeText(const QString &part, qint64 limit)
 {
-    QStringList strings;
+    return QStringLiteral("A parte \"%1\" do livro tem mais de %2 MB descomprimida, mais do que um livro para "
+                          "importar pode ter. ")
+               .arg(part)
+               .arg(limit >> 20) +
+           TooLargeAdvice;
+}
+
+// Reads a part of the workbook whole; false with `error` when it is larger
+// than `limit` once inflated or cannot be read. A missing part is empty.
+bool readPart(ZipReader &zip, const QString &part, qint64 limit, QByteArray *data, QString *error)
+{
+    switch (zip.read(part, limit, data)) {
+    case ZipReader::Result::Read:
+    case ZipReader::Result::Stopped:
+        return true;
+    case ZipReader::Result::Missing:
+        data->clear();
+        return true;
+    case ZipReader::Result::TooLarge:
+        *error = partTooLargeText(part, limit);
+        return false;
+    case ZipReader::Result::Failed:
+        break;
+    }
+    *error = QStringLiteral("O livro não se pode ler: %1").arg(zip.errorString());
+    return false;
+}
+
+// The shared texts the cells refer to by number; at most `most` of them.
+bool sharedStrings(const QByteArray &data, qint64 most, QStringList *strings, QString *error)
+{
     QXmlStreamReader xml(data);
+    qint64 chars = 0;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << collectText(xml);
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (strings->size() >= most) {
+                *error = QStringLiteral("O livro tem mais textos do que as células que uma importação aceita podem "
+                                        "usar. ") +
+                         TooLargeAdvice;
+                return false;
+            }
+            strings->append(collectText(xml));
+            chars += strings->last().size();
+            if (chars > MaxTextChars) {
+                *error = tooManyTextsText();
+                return false;
+            }
+        }
     }
-    return strings;
+    return true;
 }
 
 // The first worksheet's part: the first <sheet> of the workbook, through
 // the workbook's relationships.
-QString firstSheetPart(const QString &folder)
+bool firstSheetPart(ZipReader &zip, QString *part, QString *error)
 {
     QByteArray data;
     QString relId;
-    if (readXml(folder + QStringLiteral("/xl/workbook.xml"), &data)) {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd() && relId.isEmpty()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
-                for (const QXmlStreamAttribute &a : xml.attributes())
-                    if (a.name() == QLatin1String("id"))
-                        relId = a.value().toString();
+    if (!readPart(zip, QStringLiteral("xl/workbook.xml"), MaxPartBytes, &data, error))
+        return false;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd() && relId.isEmpty()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("sheet"))
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == QLatin1String("id"))
+                    relId = a.value().toString();
+    }
+    *part = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (relId.isEmpty())
+        return true;
+    if (!readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), MaxPartBytes, &data, error))
+        return false;
+    QXmlStreamReader rels(data);
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == QLatin1String("Relationship") &&
+            rels.attributes().value(QLatin1String("Id")) == relId) {
+            const QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            *part = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            break;
         }
     }
-    if (!relId.isEmpty() && readXml(folder + QStringLiteral("/xl/_rels/workbook.xml.rels"), &data)) {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-                xml.attributes().value(QLatin1String("Id")) == relId) {
-                const QString target = xml.attributes().value(QLatin1String("Target")).toString();
-                return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-            }
-        }
-    }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    return true;
 }
 
-} // namespace
-
-bool ReadXlsx(const QString &file, QList<QStringList> *cells, QString *error)
+// Reads the worksheet's cells as the part is inflated.
+bool readSheet(ZipReader &zip, const QString &part, const QStringList &strings, SheetCells *cells, QString *error)
 {
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        *error = QStringLiteral("Não foi possível criar uma pasta temporária.");
-        return false;
-    }
-    if (!ExtractZip(folder.path(), file, nullptr, error))
-        return false;
-    QByteArray data;
-    QStringList strings;
-    if (readXml(folder.path() + QStringLiteral("/xl/sharedStrings.xml"), &data))
-        strings = sharedStrings(data);
-    const QString part = firstSheetPart(folder.path());
-    if (part.contains(QStringLiteral("..")) || !readXml(folder.path() + QLatin1Char('/') + part, &data)) {
-        *error = QStringLiteral("O ficheiro não tem folha de cálculo legível (%1).").arg(part);
+    // The bytes since the last '<', across pieces.
+    qint64 run = 0;
+    auto boundRuns = [&run](const char *data, qint64 size) {
+        const char *p = data, *end = data + size;
+        while (p < end) {
+            const void *lt = std::memchr(p, '<', size_t(end - p));
+            if (!lt) {
+                run += end - p;
+                break;
+            }
+            run = 0;
+            p = static_cast<const char *>(lt) + 1;
+        }
+        return run <= MaxRunBytes;
+    };
+    ZipReader::Result opened = ZipReader::Result::Read;
+    const std::unique_ptr<ZipEntryDevice> device = zip.open(part, MaxSheetBytes, &opened, boundRuns);
+    if (!device) {
+        *error = opened == ZipReader::Result::TooLarge ? partTooLargeText(part, MaxSheetBytes)
+                 : opened == ZipReader::Result::Missing
+                     ? QStringLiteral("O ficheiro não tem folha de cálculo legível (%1).").arg(part)
+                     : QStringLiteral("O livro não se pode ler: %1").arg(zip.errorString());
         return false;
     }
 
-    CellMap map;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(device.get());
     int row = -1, column = -1;
-    while (!xml.atEnd()) {
+    bool refused = false;
+    while (!xml.atEnd() && !refused) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("row")) {
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok ? r - 1 : row + 1;
+            row = ok && r >= 1 ? r - 1 : row + 1;
             column = -1;
         } else if (xml.name() == QLatin1String("c")) {
             const QXmlStreamAttributes attributes = xml.attributes();
-            int r = row, c = column + 1;
+            int r = qMax(row, 0), c = column + 1;
             if (attributes.hasAttribute(QLatin1String("r")))
                 parseReference(attributes.value(QLatin1String("r")), &r, &c);
             row = qMax(row, r);
@@ -206,38 +311,120 @@ bool ReadXlsx(const QString &file, QList<QStringList> *cells, QString *error)
                 const double d = value.toDouble(&ok);
                 text = ok ? numberText(d) : value;
             }
-            if (!text.isEmpty() && r >= 0 && c >= 0)
-                map[r][c] = text;
+            refused = !cells->add(r, c, text);
         }
+    }
+    if (refused) {
+        *error = cells->error;
+        return false;
+    }
+    switch (device->state()) {
+    case ZipReader::Result::TooLarge:
+        *error = partTooLargeText(part, MaxSheetBytes);
+        return false;
+    case ZipReader::Result::Stopped:
+        *error = QStringLiteral("A folha de cálculo tem um texto com mais de %1 MB seguidos, mais do que uma célula "
+                                "pode ter. ")
+                     .arg(MaxRunBytes >> 20) +
+                 TooLargeAdvice;
+        return false;
+    case ZipReader::Result::Failed:
+        *error = QStringLiteral("O livro não se pode ler: %1").arg(device->errorString());
+        return false;
+    default:
+        break;
     }
     if (xml.hasError()) {
         *error = QStringLiteral("A folha de cálculo não se pode ler: %1").arg(xml.errorString());
         return false;
     }
-    *cells = usedRange(map);
     return true;
 }
 
-bool ReadXls(const QString &file, QList<QStringList> *cells, QString *error)
+} // namespace
+
+QString ColumnLetters(int column)
 {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+bool ReadXlsx(const QString &file, const SheetLimits &limits, QList<SheetRow> *rows, QString *error)
+{
+    ZipReader zip(file);
+    if (!zip.isOpen()) {
+        *error = zip.errorString();
+        return false;
+    }
+    QString part;
+    if (!firstSheetPart(zip, &part, error))
+        return false;
+    if (part.contains(QStringLiteral(".."))) {
+        *error = QStringLiteral("O ficheiro não tem folha de cálculo legível (%1).").arg(part);
+        return false;
+    }
+    // A cell refers to one text: more texts than the cells an import takes
+    // serve nothing.
+    const qint64 mostCells = (qint64(limits.rows) + 1) * qMax(limits.columns, 1);
+    QByteArray data;
+    QStringList strings;
+    if (!readPart(zip, QStringLiteral("xl/sharedStrings.xml"), MaxPartBytes, &data, error) ||
+        !sharedStrings(data, mostCells, &strings, error))
+        return false;
+    data.clear();
+    SheetCells cells(limits);
+    if (!readSheet(zip, part, strings, &cells, error))
+        return false;
+    *rows = cells.rows();
+    return true;
+}
+
+bool ReadXls(const QString &file, const SheetLimits &limits, QList<SheetRow> *rows, QString *error)
+{
+    // freexl holds the whole rectangle of the sheet's stated dimensions:
+    // they are looked at before the cells are loaded.
+    const QByteArray path = QFile::encodeName(file);
     const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(file).constData(), &handle) != FREEXL_OK) {
+    unsigned int height = 0;
+    unsigned short width = 0;
+    bool readable = freexl_open_info(path.constData(), &handle) == FREEXL_OK &&
+                    freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
+                    freexl_worksheet_dimensions(handle, &height, &width) == FREEXL_OK;
+    if (handle)
+        freexl_close(handle);
+    handle = nullptr;
+    if (!readable) {
+        *error = QStringLiteral("O ficheiro não é um livro do Excel legível.");
+        return false;
+    }
+    if (qint64(height) * width > (qint64(limits.rows) + 1) * qMax(limits.columns, 1)) {
+        *error = QStringLiteral("A folha de cálculo ocupa %1 linhas por %2 colunas, mais do que uma importação "
+                                "desta tabela aceita (%3 colunas, %4 linhas). Apague as linhas e colunas a mais (ou "
+                                "copie só os dados para um livro novo) e importe de novo.")
+                     .arg(height)
+                     .arg(width)
+                     .arg(limits.columns)
+                     .arg(limits.rows + 1);
+        return false;
+    }
+    if (freexl_open(path.constData(), &handle) != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
         *error = QStringLiteral("O ficheiro não é um livro do Excel legível.");
         return false;
     }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        freexl_worksheet_dimensions(handle, &height, &width) != FREEXL_OK) {
         freexl_close(handle);
         *error = QStringLiteral("O livro não tem folha de cálculo legível.");
         return false;
     }
-    CellMap map;
-    for (unsigned int r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < columns; ++c) {
+    SheetCells cells(limits);
+    bool refused = false;
+    for (unsigned int r = 0; r < height && !refused; ++r)
+        for (unsigned short c = 0; c < width && !refused; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
                 continue;
@@ -259,15 +446,18 @@ bool ReadXls(const QString &file, QList<QStringList> *cells, QString *error)
             default:
                 break;
             }
-            if (!text.isEmpty())
-                map[int(r)][int(c)] = text;
+            refused = !cells.add(int(r), int(c), text);
         }
     freexl_close(handle);
-    *cells = usedRange(map);
+    if (refused) {
+        *error = cells.error;
+        return false;
+    }
+    *rows = cells.rows();
     return true;
 }
 
-bool ReadSpreadsheet(const QString &file, QList<QStringList> *cells, QString *error)
+bool ReadSpreadsheet(const QString &file, const SheetLimits &limits, QList<SheetRow> *rows, QString *error)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -277,9 +467,9 @@ bool ReadSpreadsheet(const QString &file, QList<QStringList> *cells, QString *er
     const QByteArray magic = f.read(4);
     f.close();
     if (magic == QByteArrayLiteral("PK\x03\x04"))
-        return ReadXlsx(file, cells, error);
+        return ReadXlsx(file, limits, rows, error);
     if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0"))
-        return ReadXls(file, cells, error);
+        return ReadXls(file, limits, rows, error);
     *error = QStringLiteral("O ficheiro não é um livro do Excel (.xlsx ou .xls).");
     return false;
 }

@@ -146,15 +146,21 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *prog
     if (!table.isActive())
         table.open();
     const QString name = WithExtension(file, QStringLiteral(".xls"), QStringLiteral(".xlsx"));
-    QList<QStringList> cells;
+    // Nothing past the table's columns can be imported: the file is refused
+    // there, before it is read further.
+    SheetLimits limits;
+    limits.columns = table.storedFieldCount();
+    QList<SheetRow> rows;
     QString error;
-    if (!ReadSpreadsheet(name, &cells, &error))
+    if (!ReadSpreadsheet(name, limits, &rows, &error))
         return readFailed(name, reason, error);
-    if (cells.isEmpty())
+    if (rows.isEmpty())
         return readFailed(name, reason, QStringLiteral("A folha de cálculo está vazia."));
 
+    // The headings are row 1 (a sheet whose row 1 is empty has none).
+    const QStringList headings = rows.first().number == 1 ? rows.first().values : QStringList();
     QList<int> columns;
-    for (const QString &heading : cells.first()) {
+    for (const QString &heading : headings) {
         const int tied = HeadingColumn(table, heading);
         if (tied < 0)
             return readFailed(name, reason,
@@ -162,14 +168,27 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *prog
         columns << tied;
     }
     QList<ImportLine> lines;
-    for (int r = 1; r < cells.size(); ++r) {
-        QStringList values = cells[r];
+    for (const SheetRow &row : std::as_const(rows)) {
+        if (row.number == 1)
+            continue;
+        QStringList values = row.values;
         if (values.join(QString()).trimmed().isEmpty())
-            continue; // an empty row inside the used range
-        for (int c = 0; c < values.size() && c < columns.size(); ++c)
+            continue; // only blanks
+        if (values.size() > columns.size())
+            return readFailed(name, reason,
+                              QStringLiteral("A coluna %1 da folha de cálculo tem valores (linha %2) mas não tem "
+                                             "nome na linha 1. Escreva nessa coluna da linha 1 o nome de uma coluna "
+                                             "da tabela, ou apague os valores, e importe de novo.")
+                                  .arg(ColumnLetters(int(values.size()) - 1))
+                                  .arg(row.number));
+        // A row shorter than the headings leaves the columns after its last
+        // value empty, as the empty cells they are.
+        while (values.size() < columns.size())
+            values.append(QString());
+        for (int c = 0; c < values.size(); ++c)
             if (table.fields()[columns[c]].type == ds::FieldType::Date)
                 values[c] = dateText(values[c]);
-        lines << ImportLine{r + 1, values};
+        lines << ImportLine{row.number, values};
     }
     TransferScope scope(table, ImportScopeFreezes(table));
     return ImportLines(table, columns, lines, progress);

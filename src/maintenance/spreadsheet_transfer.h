@@ -19,7 +19,9 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
 
 // Reads the first worksheet of `file` into `table`, row by row matched by
 // `id`. Every heading must name a column of the table. False when the file
-// cannot be read or a heading names no column (the error context says so,
-// `reason` why), or when a line stopped the import (the user was told).
+// cannot be read, holds more than an import takes (a value past the table's
+// columns, more than MaxImportRows rows, parts too large once inflated), or
+// a heading names no column (the error context says so, `reason` why), or
+// when a line stopped the import (the user was told).
 bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
                      QString *reason = nullptr);

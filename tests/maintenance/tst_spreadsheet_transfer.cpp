@@ -1,8 +1,9 @@
 // The spreadsheet export and import against the real server: workbooks we
 // write are read by openpyxl (values and the heading's look), workbooks
 // openpyxl writes are read by us (every column of the used range), a legacy
-// .xls fixture is read through freexl, and a workbook read back into the
-// same table changes nothing.
+// .xls fixture is read through freexl, a workbook read back into the
+// same table changes nothing, and hostile workbooks (a far cell, more rows
+// than an import takes, zip bombs) are refused without taking memory.
 #include "maintenance/spreadsheet_reader.h"
 #include "maintenance/spreadsheet_transfer.h"
 #include "maintenance/transfer_rows.h"
@@ -17,6 +18,11 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace transfer_test;
 
@@ -56,6 +62,73 @@ ws.append([2, "Junta", "1 234", "NULL", "Sé"])
 ws.append([3, "Clube", 219000000.0, "c@x.pt", "Porto"])
 wb.save(sys.argv[1])
 )";
+
+// Writes a hostile workbook of `kind` to `file` (see the script).
+void writeHostileWorkbook(const QString &file, const QString &kind)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/maintenance/fixtures/make_hostile_workbook.py"), file,
+                  kind});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        qWarning() << python.readAllStandardError();
+}
+
+// What a child process's import said, or how the child ended.
+struct ChildImport {
+    QString outcome; // "refused", "imported", or how the child ended
+    QString reason;
+    QString detail;
+};
+
+// Runs the import of `file` in a child process bounded to 1 GiB more
+// memory than it starts with, 256 MiB written per file and two minutes of
+// processor time, so that an import that would take gigabytes ends that
+// child only. The child refuses before it touches the database (the
+// import ends before it stores anything when the file is refused).
+ChildImport importInBoundedChild(ds::DataSet &table, const QString &file)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {"no pipe", {}, {}};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        long pages = 0;
+        if (FILE *statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        const rlim_t memory = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        const rlimit as{memory, memory}, fsize{rlim_t(256) << 20, rlim_t(256) << 20}, cpu{120, 120};
+        setrlimit(RLIMIT_AS, &as);
+        setrlimit(RLIMIT_FSIZE, &fsize);
+        setrlimit(RLIMIT_CPU, &cpu);
+        QString reason;
+        const bool ok = ImportFromEXCEL(table, file, nullptr, &reason);
+        const QByteArray said =
+            (QString(ok ? "imported" : "refused") + '\n' + reason + '\n' + LastErrorDetail).toUtf8();
+        if (write(channel[1], said.constData(), size_t(said.size())) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray said;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        said.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return {QString("ended by signal %1").arg(WTERMSIG(status)), {}, {}};
+    const QStringList parts = QString::fromUtf8(said).split('\n');
+    if (parts.size() < 3)
+        return {QString("ended with status %1").arg(WEXITSTATUS(status)), {}, {}};
+    return {parts[0], parts[1], parts.mid(2).join('\n')};
+}
 
 } // namespace
 
@@ -134,12 +207,16 @@ private slots:
         f.addAssociation();
         addEntity(f, {"Antiga", "ANT", 111111111, "a@x.pt", "Faro"});
         runPython(WriteWithOpenpyxl, {path("theirs.xlsx")});
-        QList<QStringList> cells;
+        QList<SheetRow> cells;
         QString error;
-        QVERIFY2(ReadSpreadsheet(path("theirs.xlsx"), &cells, &error), qPrintable(error));
+        QVERIFY2(ReadSpreadsheet(path("theirs.xlsx"), SheetLimits{5}, &cells, &error), qPrintable(error));
         QCOMPARE(cells.size(), 4);
-        QCOMPARE(cells[0], QStringList({"id", "Nome", "telefone", "email", "localidade"}));
-        QCOMPARE(cells[1], QStringList({"1", "Câmara € ç ã", "212345678", "", "Évora"}));
+        QCOMPARE(cells[0], (SheetRow{1, {"id", "Nome", "telefone", "email", "localidade"}}));
+        QCOMPARE(cells[1], (SheetRow{2, {"1", "Câmara € ç ã", "212345678", "", "Évora"}}));
+        // One column fewer than the sheet holds is refused at its first value.
+        QVERIFY(!ReadSpreadsheet(path("theirs.xlsx"), SheetLimits{4}, &cells, &error));
+        QVERIFY2(error.startsWith("A célula E1 tem um valor para lá das 4 colunas da tabela (A a D)."),
+                 qPrintable(error));
 
         prompt::Script script;
         QVERIFY(ImportFromEXCEL(*f->ztEntidade, path("theirs.xlsx")));
@@ -179,13 +256,19 @@ wb.save(sys.argv[1])
     void legacyXlsIsRead()
     {
         const QString fixture = QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/maintenance/fixtures/entidade.xls");
-        QList<QStringList> cells;
+        QList<SheetRow> cells;
         QString error;
-        QVERIFY2(ReadSpreadsheet(fixture, &cells, &error), qPrintable(error));
+        QVERIFY2(ReadSpreadsheet(fixture, SheetLimits{11}, &cells, &error), qPrintable(error));
         QCOMPARE(cells.size(), 3);
-        QCOMPARE(cells[0], QStringList({"id", "nome", "telefone", "nif", "localidade"}));
-        QCOMPARE(cells[1], QStringList({"7", "Câmara Municipal", "212345678", "501234567", "Évora"}));
-        QCOMPARE(cells[2], QStringList({"8", "Junta de Freguesia ç€", "219876543", "", "Sé"}));
+        QCOMPARE(cells[0], (SheetRow{1, {"id", "nome", "telefone", "nif", "localidade"}}));
+        QCOMPARE(cells[1], (SheetRow{2, {"7", "Câmara Municipal", "212345678", "501234567", "Évora"}}));
+        QCOMPARE(cells[2], (SheetRow{3, {"8", "Junta de Freguesia ç€", "219876543", "", "Sé"}}));
+        // The sheet's stated rectangle (3 rows by 5 columns) is looked at
+        // before freexl loads it: more than the table could take is refused.
+        QVERIFY(!ReadSpreadsheet(fixture, SheetLimits{2, 1}, &cells, &error));
+        QVERIFY2(error.startsWith("A folha de cálculo ocupa 3 linhas por 5 colunas"), qPrintable(error));
+        QVERIFY(!ReadSpreadsheet(fixture, SheetLimits{4}, &cells, &error));
+        QVERIFY2(error.startsWith("A célula E1 tem um valor"), qPrintable(error));
 
         ModuleFixture f;
         QVERIFY(ImportFromEXCEL(*f->ztEntidade, fixture));
@@ -239,6 +322,75 @@ wb.save(sys.argv[1])
                                              "não é um número inteiro.\r\nLinhas importadas: 2."});
         QCOMPARE(f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id) FROM entidade").toString(),
                  QString("Primeira,Segunda"));
+    }
+
+    // Each of these workbooks is a few megabytes at most; read as the
+    // whole rectangle up to its far cell, or inflated whole, each would take
+    // gigabytes of memory or disk. The import runs in a bounded child, so
+    // a reader that tried would end that child, not the machine.
+    void hostileWorkbooksAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("far cell") << "far cell"
+                                  << "A célula XFD1048576 tem um valor para lá das 11 colunas da tabela (A a K). "
+                                     "Apague o que está à direita da coluna K";
+        QTest::newRow("too many rows") << "too many rows"
+                                       << "A folha de cálculo tem mais de 100000 linhas com valores, mais do que "
+                                          "uma importação aceita. Divida-a";
+        QTest::newRow("bomb") << "bomb"
+                              << "A parte \"xl/worksheets/sheet1.xml\" do livro tem mais de 512 MB descomprimida";
+        QTest::newRow("bomb stating a small size")
+            << "bomb stating a small size" << "A parte \"xl/worksheets/sheet1.xml\" do livro tem mais de 512 MB";
+        QTest::newRow("bomb in the shared texts")
+            << "bomb in the shared texts" << "A parte \"xl/sharedStrings.xml\" do livro tem mais de 64 MB";
+        QTest::newRow("one endless text") << "one endless text"
+                                          << "A folha de cálculo tem um texto com mais de 4 MB seguidos";
+    }
+
+    void hostileWorkbooksAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        ModuleFixture f;
+        const QString file = path("hostile.xlsx");
+        QFile::remove(file);
+        writeHostileWorkbook(file, kind);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(QFileInfo(file).size() < 8 << 20);
+        ds::DataSet &table = *f->ztEntidade;
+        QVERIFY(table.isActive());
+        QCOMPARE(table.storedFieldCount(), 11);
+
+        const ChildImport child = importInBoundedChild(table, file);
+        QCOMPARE(child.outcome, QString("refused"));
+        QVERIFY2(child.reason.startsWith(said), qPrintable(child.reason));
+        QVERIFY2(child.reason.contains("importe"), qPrintable(child.reason)); // what to do
+        QCOMPARE(child.detail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
+        QCOMPARE(storedRows(f, "entidade").size(), 0);
+    }
+
+    // A row far down with few cells is read alone, not as the rows above
+    // it: it imports with its own line number.
+    void aFarRowWithinTheColumnsImports()
+    {
+        ModuleFixture f;
+        const QString file = path("far.xlsx");
+        runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["id", "nome"])
+wb.active.cell(row=1048576, column=1, value=5)
+wb.active.cell(row=1048576, column=2, value="Longe")
+wb.save(sys.argv[1])
+)",
+                  {file});
+        QList<SheetRow> rows;
+        QString error;
+        QVERIFY2(ReadSpreadsheet(file, SheetLimits{11}, &rows, &error), qPrintable(error));
+        QCOMPARE(rows, (QList<SheetRow>{{1, {"id", "nome"}}, {1048576, {"5", "Longe"}}}));
+        QVERIFY(ImportFromEXCEL(*f->ztEntidade, file));
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(CONCAT(id, ':', nome)) FROM entidade").toString(), QString("5:Longe"));
     }
 
     void emptyTableAndUnwritableFile()
