@@ -21,6 +21,7 @@
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 #include "platform/report/report_preview.h"
 #include "receipts/receipt_issue.h"
@@ -141,6 +142,8 @@ qint64 bareServerStart()
         ds::Connection db("bench-bare");
         ds::ConnectionParams params;
         params.socket = PrivateServerEndpoint().socket;
+        params.user = PrivateServerAccount().user;
+        params.password = PrivateServerAccount().password;
         db.setParams(params);
         for (int i = 0; i < 2000 && !db.isOpen(); ++i) {
             try {
@@ -494,9 +497,9 @@ void receiptIssue(TDMDB &dm)
 qint64 timedClient(const QString &folder, const QString &command)
 {
     QProcess shell;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MYSQL_PWD", "kqzt");
-    shell.setProcessEnvironment(env);
+    // The account and its password come from the option file, as for any
+    // script of the folder's owner.
+    shell.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     shell.setWorkingDirectory(folder);
     return timed([&] {
         shell.start("bash", {"-c", command.arg(ServerToolsDir() + "mysql", ServerIniPath())});
@@ -512,14 +515,14 @@ void tableTransfer(TDMDB &dm, const QString &folder)
 {
     ds::DataSet &members = *dm.ztSocio;
     const QString csv = folder + "/socios.csv", xlsx = folder + "/socios.xlsx";
-    const QString dump = "'%1' --defaults-file='%2' -u root tesselmar -B -e 'SELECT * FROM socio' > socio.txt";
+    const QString dump = "'%1' --defaults-file='%2' tesselmar -B -e 'SELECT * FROM socio' > socio.txt";
     const qint64 rawExport = timedClient(folder, dump);
     report(QString("CSV export of %1 members").arg(members.rowCount()),
            timed([&] { ExportToCSV(members, csv, members.rowCount()); }), rawExport);
     report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx, members.rowCount()); }),
            rawExport);
     const qint64 rawLoad = timedClient(
-        folder, "'%1' --defaults-file='%2' --local-infile=1 -u root tesselmar -e \"DROP TABLE IF EXISTS socio_raw; "
+        folder, "'%1' --defaults-file='%2' --local-infile=1 tesselmar -e \"DROP TABLE IF EXISTS socio_raw; "
                 "CREATE TABLE socio_raw LIKE socio; LOAD DATA LOCAL INFILE 'socio.txt' INTO TABLE socio_raw "
                 "IGNORE 1 LINES; UPDATE socio s JOIN socio_raw r ON r.id=s.id SET s.localidade=r.localidade\"");
     report("CSV import of the same file, unchanged", timed([&] { ImportFromCSV(members, csv); }), rawLoad);
@@ -557,6 +560,8 @@ void runSize(int members)
         ds::Connection db("bench-raw");
         ds::ConnectionParams params;
         params.socket = PrivateServerEndpoint().socket;
+        params.user = PrivateServerAccount().user;
+        params.password = PrivateServerAccount().password;
         db.setParams(params);
         db.open();
         sql = timed([&] { rawRecalculation(db); });
@@ -622,12 +627,12 @@ void runSize(int members)
     const QString scratch = dir.path() + "/raw-backup";
     QDir().mkpath(scratch);
     QProcess shell;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MYSQL_PWD", "kqzt");
-    shell.setProcessEnvironment(env);
+    // The account and its password come from the option file, as for any
+    // script of the folder's owner.
+    shell.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     shell.setWorkingDirectory(scratch);
     const qint64 rawBackup = timed([&] {
-        shell.start("bash", {"-c", QString("'%1' --defaults-file='%2' -u root tesselmar > backup.sql && zip -q "
+        shell.start("bash", {"-c", QString("'%1' --defaults-file='%2' tesselmar > backup.sql && zip -q "
                                            "backup.zip backup.sql")
                                        .arg(ServerToolsDir() + "mysqldump", ServerIniPath())});
         shell.waitForFinished(-1);

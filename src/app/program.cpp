@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/instance_lock.h"
+#include "app/server_account_move.h"
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
@@ -160,6 +161,11 @@ int RunProgram(int argc, char *argv[])
         // A request to end during start-up: start-up was not over for the
         // user, so no main window and no exit backup.
         if (started && !EndRequested()) {
+            // An older installation signed in as root with the old fixed
+            // password: it gets its own account now.
+            QString why;
+            if (!MoveToOwnServerAccount(dm._db, &why))
+                SetLastError(QStringLiteral("MoveToOwnServerAccount"), why);
             TfmMain main(dm);
             main.show();
             // A request that came while the window was being made was

@@ -5,6 +5,7 @@
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,10 @@ bool startServer(ds::Connection &db)
     ds::ConnectionParams params = db.params();
     params.port = at.port;
     params.socket = at.socket;
+    // The installation's own account, as its my.ini says.
+    const ServerAccount account = PrivateServerAccount();
+    params.user = account.user;
+    params.password = account.password;
     db.setParams(params);
     try {
         db.open();

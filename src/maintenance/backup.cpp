@@ -8,6 +8,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 
 #include <QApplication>
@@ -494,10 +495,11 @@ bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool i
 bool BackupRestoreInstallation(bool backup, bool showSuccess)
 {
     TObj_Backup b;
-    return b.BackupRestore(QStringLiteral("localhost"), QStringLiteral("root"), backup, showSuccess,
+    const ServerAccount account = PrivateServerAccount();
+    return b.BackupRestore(QStringLiteral("localhost"), account.user, backup, showSuccess,
                            backup ? AppDir() + QStringLiteral("AppData/db_backup/") : QString(),
                            AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
-                           QStringLiteral("kqzt"));
+                           account.password);
 }
 
 bool RunDefaultBackup() { return BackupRestoreInstallation(true, false); }

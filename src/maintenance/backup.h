@@ -30,8 +30,8 @@ public:
     static QString SafetyBackupBaseName();
 };
 
-// BackupRestore with this installation's values: host "localhost", user
-// "root", the file AppData/db_backup/ (a backup gets the dated name, a
+// BackupRestore with this installation's values: host "localhost", its own
+// account (PrivateServerAccount), the file AppData/db_backup/ (a backup gets the dated name, a
 // restore asks), the tools in AppData/mysql/bin/, database "tesselmar".
 bool BackupRestoreInstallation(bool backup, bool showSuccess);
 

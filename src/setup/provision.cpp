@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char *RootPassword = "kqzt";
 
 QString currentUserName()
 {
@@ -132,7 +131,7 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
 }
 
 // The statements that fill a new server: database, tables, accounts.
-QStringList schemaStatements()
+QStringList schemaStatements(const QString &programPassword, const QString &rootPassword)
 {
     QStringList sql{
         QStringLiteral("CREATE DATABASE `tesselmar` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"),
@@ -140,18 +139,12 @@ QStringList schemaStatements()
     };
     for (const TableDef &t : SchemaTables())
         sql << CreateTableSql(t);
-    for (const char *host : {"localhost", "127.0.0.1", "::1"}) {
-        const QString account = QStringLiteral("'root'@") + literal(QLatin1String(host));
-        const QString password = literal(QLatin1String(RootPassword));
-        sql << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, password)
-            << QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, password)
-            << QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION").arg(account);
-    }
-    sql << QStringLiteral("FLUSH PRIVILEGES");
+    sql << ProgramAccountStatements(programPassword) << AdminAccountStatements(rootPassword);
     return sql;
 }
 
-bool fillDatabase(const QString &socket, QString *error)
+bool fillDatabase(const QString &socket, const QString &programPassword, const QString &rootPassword,
+                  QString *error)
 {
     const QString name = QStringLiteral("provision-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = true;
@@ -164,7 +157,7 @@ bool fillDatabase(const QString &socket, QString *error)
             ok = fail(error, QStringLiteral("Não foi possível ligar ao servidor: %1").arg(db.lastError().text()));
         } else {
             QSqlQuery q(db);
-            for (const QString &statement : schemaStatements()) {
+            for (const QString &statement : schemaStatements(programPassword, rootPassword)) {
                 if (!q.exec(statement)) {
                     // An account's statement carries its password: never shown.
                     QString shown = statement;
@@ -255,8 +248,13 @@ bool createDatabase(const ProvisionOptions &o, QString *error)
     bool ok = waitForSocket(pid, ServerSocketPath(), o.waitMs);
     if (!ok)
         fail(error, QStringLiteral("O servidor não arrancou:\n%1").arg(serverLogTail()));
+    // The installation's own accounts, their passwords kept only in its
+    // owner-only my.ini.
+    const QString programPassword = NewServerPassword(), rootPassword = NewServerPassword();
     if (ok)
-        ok = fillDatabase(ServerSocketPath(), error);
+        ok = fillDatabase(ServerSocketPath(), programPassword, rootPassword, error);
+    if (ok)
+        ok = StoreServerAccounts(programPassword, rootPassword, error);
     if (!proc::TerminateProcess(pid, o.waitMs) && ok)
         ok = fail(error, QStringLiteral("O servidor não terminou."));
     if (!ok) {

@@ -6,6 +6,7 @@
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 #include "support/test_installation.h"
 
@@ -176,10 +177,19 @@ private slots:
 
     void aRefusedConnectionIsRecordedAndShown()
     {
+        // The option file names a password the server does not take.
+        QFile ini(ServerIniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray iniText = ini.readAll();
+        ini.close();
+        writeFile(ServerIniPath(), WithServerAccounts(QString::fromUtf8(iniText), "not-the-password", "x").toUtf8(),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        struct Restore {
+            QByteArray text;
+            ~Restore() { writeFile(ServerIniPath(), text, QFile::ReadOwner | QFile::WriteOwner); }
+        } restore{iniText};
         ds::Connection db("wrong-password");
-        ds::ConnectionParams params = inst().params();
-        params.password = "not-the-password";
-        db.setParams(params);
+        db.setParams(inst().params());
         SetLastError({}, {});
 
         prompt::Script script;

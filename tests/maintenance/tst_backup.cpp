@@ -3,6 +3,7 @@
 #include "maintenance/backup.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "support/test_files.h"
 #include "support/test_installation.h"
 
@@ -33,13 +34,15 @@ class TestBackup : public QObject {
     bool backup(bool showSuccess, const QString &tools)
     {
         TObj_Backup b;
-        return b.BackupRestore("localhost", "root", true, showSuccess, backupDir(), tools, "tesselmar", "kqzt");
+        return b.BackupRestore("localhost", PrivateServerAccount().user, true, showSuccess, backupDir(), tools,
+                               "tesselmar", PrivateServerAccount().password);
     }
 
     bool restore(const QString &file)
     {
         TObj_Backup b;
-        return b.BackupRestore("localhost", "root", false, true, file, toolsDir(), "tesselmar", "kqzt");
+        return b.BackupRestore("localhost", PrivateServerAccount().user, false, true, file, toolsDir(), "tesselmar",
+                               PrivateServerAccount().password);
     }
 
 private slots:
@@ -138,8 +141,8 @@ private slots:
         QVERIFY(backup(false, tools.path()));
         const QStringList lines = QString::fromUtf8(ReadFile(seen)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.first(), "--defaults-file=" + AppDir() + "AppData/mysql/my.ini");
-        QCOMPARE(lines.mid(1), QStringList({"-h", "localhost", "-R", "--single-transaction", "-u", "root",
-                                            "tesselmar", "pwd=kqzt"}));
+        QCOMPARE(lines.mid(1), QStringList({"-h", "localhost", "-R", "--single-transaction", "-u", "tesselmar",
+                                            "tesselmar", "pwd=" + PrivateServerAccount().password}));
         QVERIFY(!qEnvironmentVariableIsSet("MYSQL_PWD"));
     }
 

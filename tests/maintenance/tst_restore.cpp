@@ -7,6 +7,7 @@
 #include "maintenance/backup_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "platform/server/server_account.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_files.h"
@@ -62,8 +63,8 @@ class TestRestore : public QObject {
     static bool restore(const QString &file)
     {
         TObj_Backup b;
-        return b.BackupRestore("localhost", "root", false, true, file, AppDir() + "AppData/mysql/bin/", "tesselmar",
-                               "kqzt");
+        return b.BackupRestore("localhost", PrivateServerAccount().user, false, true, file,
+                               AppDir() + "AppData/mysql/bin/", "tesselmar", PrivateServerAccount().password);
     }
 
 private slots:

@@ -2,6 +2,7 @@
 // server reports it, the accounts, and that running it again keeps the data.
 #include "data/schema.h"
 #include "platform/globals.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 #include "support/test_installation.h"
 
@@ -39,13 +40,47 @@ private slots:
         QCOMPARE(q.value(2).toInt(), 1);
         QVERIFY(!q.next());
 
-        QStringList hosts = column("SELECT Host FROM mysql.user WHERE User = 'root'");
-        hosts.sort();
+        // The program's own account, its password only in the owner-only
+        // option file; it reaches the program's database and nothing else.
+        QFile ini(ServerIniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString iniText = QString::fromUtf8(ini.readAll());
+        const ServerAccount own = ParseServerAccount(iniText);
+        QVERIFY(own.own);
+        QCOMPARE(own.user, QString("tesselmar"));
+        QCOMPARE(own.password.size(), 24);
+        QCOMPARE(db().params().user, QString("tesselmar"));
+        QVERIFY_THROWS_EXCEPTION(ds::DbError, db().exec("SELECT COUNT(*) FROM mysql.user"));
+        const QString grants = column("SHOW GRANTS").join('\n');
+        QVERIFY2(grants.contains("ON `tesselmar`.*") && !grants.contains("ALL PRIVILEGES ON *.*"), qPrintable(grants));
+
+        // The administrator: our three root accounts only, none with the
+        // fixed password of earlier versions, which opens nothing.
+        const QString admin = iniText.section("[tesselmar_admin]", 1).section("password=", 1).section('\n', 0, 0);
+        QCOMPARE(admin.size(), 24);
+        ds::Connection root("provision-admin");
+        ds::ConnectionParams p = db().params();
+        p.user = "root";
+        p.password = admin;
+        root.setParams(p);
+        root.open();
+        QSqlQuery h = root.exec("SELECT Host FROM mysql.user WHERE User = 'root' ORDER BY Host");
+        QStringList hosts;
+        while (h.next())
+            hosts << h.value(0).toString();
         QCOMPARE(hosts, QStringList({"127.0.0.1", "::1", "localhost"}));
-        // Every root account has the password.
-        QCOMPARE(column("SELECT Host FROM mysql.user WHERE User = 'root' AND authentication_string <> "
-                        "PASSWORD('kqzt')"),
-                 QStringList());
+        QSqlQuery fixed = root.exec("SELECT COUNT(*) FROM mysql.user WHERE authentication_string = PASSWORD('kqzt')");
+        QVERIFY(fixed.next());
+        QCOMPARE(fixed.value(0).toInt(), 0);
+        root.close();
+        for (const char *user : {"root", "tesselmar"}) {
+            ds::Connection attempt(QString("provision-") + user);
+            p.user = QString::fromLatin1(user);
+            p.password = "kqzt";
+            p.socket.clear(); // over TCP, as any local account could
+            attempt.setParams(p);
+            QVERIFY_THROWS_EXCEPTION(ds::DbError, attempt.open());
+        }
     }
 
     void everyTableHasItsColumnsInOrderWithNotNullFlags()

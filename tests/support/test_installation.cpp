@@ -6,6 +6,7 @@
 #include "platform/prompt/prompt.h"
 
 #include "platform/process/process.h"
+#include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 
 #include <QDir>
@@ -163,6 +164,13 @@ ds::ConnectionParams TestInstallation::params() const
     ds::ConnectionParams p;
     p.port = port_;
     p.socket = socket_;
+    // The installation's own account, from its option file.
+    QFile ini(folder_ + QStringLiteral("AppData/mysql/my.ini"));
+    if (ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const ServerAccount account = ParseServerAccount(QString::fromUtf8(ini.readAll()));
+        p.user = account.user;
+        p.password = account.password;
+    }
     return p;
 }
 
