@@ -168,9 +168,9 @@ void Connection::markLost(const DbError &error)
         return;
     lost_ = true;
     reconnectArmed_ = false;
+    // The dead link is closed by the next open, once no query of the
+    // failed statement holds it any more.
     trace_.add(QStringLiteral("CONNECTION LOST (%1)").arg(error.code()));
-    if (QSqlDatabase::contains(name_))
-        QSqlDatabase::database(name_, false).close();
     if (notifier_)
         notifier_(LinkEvent::Lost, QString());
     // Only input that comes after the user was told starts a new action.
