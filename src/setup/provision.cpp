@@ -236,6 +236,8 @@ bool createDatabase(const ProvisionOptions &o, QString *error)
                  error))
         return false;
 
+    // A socket outside AppData (a long path) gets its owner-only folder.
+    QDir().mkpath(QFileInfo(ServerSocketPath()).absolutePath());
     // No TCP while the database is being made: only this program reaches it.
     int code = 0;
     const pid_t pid = proc::StartDetached(ServerProgramPath(),

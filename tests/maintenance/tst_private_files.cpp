@@ -7,6 +7,7 @@
 #include "maintenance/spreadsheet_transfer.h"
 #include "platform/globals.h"
 #include "platform/private_files.h"
+#include "platform/server/server_paths.h"
 #include "support/module_fixture.h"
 #include "support/test_files.h"
 #include "support/test_installation.h"
@@ -73,6 +74,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(written));
         QCOMPARE(QDir(f.scalar("SELECT @@secure_file_priv").toString()).canonicalPath(),
                  QDir(AppDir() + "AppData/mysql/files").canonicalPath());
+    }
+
+    // A program folder whose path is too long for a socket address has its
+    // socket in the temporary folder, inside a folder only its owner enters.
+    void aSocketOutsideTheFolderIsInAPrivateFolder()
+    {
+        const QString before = AppDir();
+        QTemporaryDir dir;
+        const QString deep = dir.path() + "/" + QString(120, 'p') + "/";
+        QVERIFY(QDir().mkpath(deep + "AppData/mysql"));
+        SetAppDir(deep);
+        const QString socket = ServerSocketPath();
+        QVERIFY(!socket.startsWith(deep));
+        QVERIFY(WriteFile(ServerIniPath(), ("[client]\nsocket=" + socket + "\n").toUtf8()));
+        const QString folder = QFileInfo(socket).absolutePath();
+        QDir(folder).removeRecursively();
+        ServerArguments();
+        QVERIFY(folder != QDir::tempPath());
+        QCOMPARE(QFile::permissions(folder), OwnerFolder);
+        QDir(folder).removeRecursively();
+        SetAppDir(before);
     }
 
     void anOlderInstallationIsMadePrivate()

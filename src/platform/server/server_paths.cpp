@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/un.h>
 
@@ -22,8 +23,10 @@ QString ServerSocketPath()
     const QString inside = ServerFolder() + QStringLiteral("mysqld.sock");
     if (size_t(inside.toLocal8Bit().size()) < sizeof(sockaddr_un::sun_path))
         return inside;
+    // In a folder of its own that only the owner can enter, as inside the
+    // owner-only AppData.
     const QByteArray hash = QCryptographicHash::hash(AppDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir::tempPath() + QStringLiteral("/tesselmar-%1.sock").arg(QString::fromLatin1(hash));
+    return QDir::tempPath() + QStringLiteral("/tesselmar-%1/mysqld.sock").arg(QString::fromLatin1(hash));
 }
 
 ServerEndpoint ParseServerEndpoint(const QString &iniText)
@@ -83,6 +86,14 @@ QStringList ServerArguments()
     // only in its own folder, never elsewhere with its owner's rights; the
     // server needs the folder to exist.
     QDir().mkpath(ServerFilesDir());
+    // A socket outside AppData (a long path) sits in a folder of its own;
+    // the temporary folder may have been emptied since the last start.
+    const QString socket = PrivateServerEndpoint().socket;
+    if (!socket.isEmpty() && !socket.startsWith(ServerFolder())) {
+        const QString folder = QFileInfo(socket).absolutePath();
+        if (folder != QDir::tempPath() && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     return {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--tmpdir=") + ServerTempDir(),
             QStringLiteral("--secure-file-priv=") + ServerFilesDir()};
 }
