@@ -409,6 +409,9 @@ bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &f
     } catch (const ds::DbError &e) {
         if (nested)
             throw;
+        // A lost server has been told once, in its own words.
+        if (e.connectionLost())
+            return false;
         reason = e.message();
     } catch (const std::exception &e) {
         if (nested)

@@ -302,6 +302,37 @@ private slots:
         SwitchDatabaseServer(dm._db, false);
     }
 
+    // A member saved after the server died: the loss is told once, in its
+    // own words, not again as a failed save; the next action finds the
+    // stored member.
+    void aSaveOnALostServerIsToldOnce()
+    {
+        TestInstallation::instance().activate();
+        TestInstallation::instance().reset();
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        QVERIFY(StartUp(dm, splash).run());
+        dm._db.exec(QStringLiteral("INSERT INTO associacao (nome) VALUES ('Clube')"));
+        dm.ztAssociacao->refresh();
+        dm.EnsureGeneralActivity();
+        dm.ztSocio->append();
+        dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
+        dm.ztSocio->post();
+        QVERIFY(killServer());
+        const bool done = dm.RunInTransaction(
+            [&]() {
+                dm.ztSocio->setValue(QStringLiteral("localidade"), QStringLiteral("Porto"));
+                dm.ztSocio->post();
+            },
+            QStringLiteral("Não foi possível guardar."), {dm.ztSocio});
+        QVERIFY(!done);
+        QCOMPARE(script.texts(), QStringList{ds::LinkEventText(ds::LinkEvent::Lost)});
+        nextAction();
+        QCOMPARE(membersShown(dm), 1);
+        SwitchDatabaseServer(dm._db, false);
+    }
+
     // The server dies while the member search is open: the letter typed
     // finds it gone and says so instead of showing an empty list as if no
     // member matched; the next letter starts it again and the list fills.

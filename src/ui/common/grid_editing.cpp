@@ -107,6 +107,14 @@ bool StoreGridRow(ds::DataSet &set)
         if (scope)
             scope->commit();
         return true;
+    } catch (const ds::DbError &e) {
+        // A lost server has been told once, in its own words.
+        if (e.connectionLost()) {
+            if (set.isEditing())
+                set.cancel();
+            return false;
+        }
+        reason = e.message();
     } catch (const std::exception &e) {
         reason = QString::fromUtf8(e.what());
     }
