@@ -9,6 +9,7 @@
 #include "platform/prompt/prompt.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 using ds::DataSet;
 
@@ -81,6 +82,31 @@ void TDMDB::RecalculateEnrolmentDebt(DataSet &dues)
             t->refreshRows(QStringLiteral("id"), member);
 }
 
+namespace {
+
+// What a receipt in force states was paid is not lowered behind its back
+// (typed in the board's cell): the payment is cancelled on the board's "P"
+// cell, which asks and cancels the receipt with it.
+void refuseLoweringAReceiptedPayment(TDMDB &dm, DataSet &t)
+{
+    if (t.state() != DataSet::State::Edit)
+        return;
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT q.total_pago, MIN(h.id) FROM quotas_socios q JOIN recibo_details d "
+                                             "ON d.id_quota = q.id JOIN recibo_header h ON h.id = d.id_recibo AND "
+                                             "COALESCE(h.enabled, 0) = 0 WHERE q.id = ? GROUP BY q.total_pago"),
+                              {t.value(QStringLiteral("id"))});
+    if (!q.next() || ToCents(t.value(QStringLiteral("total_pago")).toDouble()) >= ToCents(q.value(0).toDouble()))
+        return;
+    ShowMessageDialog(QStringLiteral("O pagamento desta quota consta do recibo Nº %1.\r\nPara o alterar, cancele o "
+                                     "pagamento no quadro de quotas (coluna \"P\"): o recibo é anulado com ele.")
+                          .arg(q.value(1).toLongLong()),
+                      MsgKind::Warning, mbOK);
+    t.cancel();
+    ds::Abort();
+}
+
+} // namespace
+
 void InstallDueRules(TDMDB &dm)
 {
     DataSet &dues = *dm.ztQuotasSocios;
@@ -93,7 +119,8 @@ void InstallDueRules(TDMDB &dm)
     // A due never owes less than nothing: a paid total above what the due
     // comes to (typed in the board's cell, or an amount lowered below what
     // was paid) is refused before it is stored.
-    dues.beforePost = [](DataSet &t) {
+    dues.beforePost = [&dm](DataSet &t) {
+        refuseLoweringAReceiptedPayment(dm, t);
         if (t.value(QStringLiteral("montante")).toDouble() == 0 ||
             t.value(QStringLiteral("total_divida")).toDouble() >= 0)
             return;

@@ -182,6 +182,23 @@ void nextAction()
     QCoreApplication::sendEvent(&target, &key);
 }
 
+// A data module started as the program starts it, on an emptied
+// database, holding the member Ana.
+struct StartedWithAna {
+    TDMDB dm;
+    TfmSplash splash;
+    bool started = false;
+    StartedWithAna()
+    {
+        TestInstallation::instance().activate();
+        TestInstallation::instance().reset();
+        started = StartUp(dm, splash).run();
+        dm.ztSocio->append();
+        dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
+        dm.ztSocio->post();
+    }
+};
+
 int membersShown(TDMDB &dm)
 {
     dm.ztSocio->refresh();
@@ -307,18 +324,10 @@ private slots:
     // stored member.
     void aSaveOnALostServerIsToldOnce()
     {
-        TestInstallation::instance().activate();
-        TestInstallation::instance().reset();
         prompt::Script script;
-        TDMDB dm;
-        TfmSplash splash;
-        QVERIFY(StartUp(dm, splash).run());
-        dm._db.exec(QStringLiteral("INSERT INTO associacao (nome) VALUES ('Clube')"));
-        dm.ztAssociacao->refresh();
-        dm.EnsureGeneralActivity();
-        dm.ztSocio->append();
-        dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
-        dm.ztSocio->post();
+        StartedWithAna club;
+        QVERIFY(club.started);
+        TDMDB &dm = club.dm;
         QVERIFY(killServer());
         const bool done = dm.RunInTransaction(
             [&]() {
@@ -338,15 +347,10 @@ private slots:
     // member matched; the next letter starts it again and the list fills.
     void aSearchAfterTheServerDiedSaysSo()
     {
-        TestInstallation::instance().activate();
-        TestInstallation::instance().reset();
         prompt::Script script;
-        TDMDB dm;
-        TfmSplash splash;
-        QVERIFY(StartUp(dm, splash).run());
-        dm.ztSocio->append();
-        dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
-        dm.ztSocio->post();
+        StartedWithAna club;
+        QVERIFY(club.started);
+        TDMDB &dm = club.dm;
         TfmSearchSocio search;
         search.show();
         QVERIFY(killServer());

@@ -421,6 +421,17 @@ private slots:
         QCOMPARE(c.due(id, "total_pago").toDouble(), 10.0);
         QCOMPARE(c.f.scalar("SELECT enabled FROM recibo_header WHERE id=7").toInt(), 0);
 
+        // Lowered by typing in the cell: refused, the row as stored.
+        script.clear();
+        ds::DataSet &dues = *b.grid()->dataSet();
+        QVERIFY(dues.locate("id", id));
+        dues.setValue("total_pago", 4.0);
+        QVERIFY(!dues.post());
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts().first().startsWith("O pagamento desta quota consta do recibo Nº 7."));
+        QCOMPARE(dues.value("total_pago").toDouble(), 10.0);
+        QCOMPARE(c.due(id, "total_pago").toDouble(), 10.0);
+
         script.clear();
         script.answer(mbYes);
         script.answer(mbYes);

@@ -141,10 +141,11 @@ void TfmQuadroPagDetails::cancelPayment()
                                     QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     DM()->RunInTransaction(
         [&]() {
+            // The receipt first: then the payment it stated may go.
+            CancelReceipts(receipts, reason);
             d.setValue(QStringLiteral("total_pago"), 0.0);
             if (!d.post())
                 throw ds::AbortOperation{};
-            CancelReceipts(receipts, reason);
         },
         QStringLiteral("Não foi possível cancelar o pagamento; nada foi alterado."), {&d});
 }
