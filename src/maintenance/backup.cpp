@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QProgressBar>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -299,9 +300,41 @@ Outcome applyFile(const QString &host, const QString &user, const QString &file,
         outcome.detail = QStringLiteral("Não foi possível criar uma pasta temporária para extrair o arquivo.");
         return outcome;
     }
-    if (!ExtractZip(folder->path(), file, nullptr, &outcome.detail))
+    // Only the dump is taken out, and never more of it than the disk it goes
+    // to has room for (less a margin for the database it is fed into): an
+    // archive that inflates past that is refused, whatever it declares.
+    const QString dump = QDir(folder->path()).filePath(QStringLiteral("copia.sql"));
+    QFile out(dump);
+    if (!out.open(QIODevice::WriteOnly)) {
+        outcome.detail = QStringLiteral("%1: %2").arg(dump, out.errorString());
         return outcome;
-    return checkedClient(host, user, QDir(folder->path()).filePath(entry), tools, database, password, progress);
+    }
+    constexpr qint64 Margin = 16 << 20;
+    const qint64 room = std::max<qint64>(QStorageInfo(folder->path()).bytesAvailable() - Margin, 0);
+    ZipReader reader(file);
+    const ZipReader::Result read =
+        reader.isOpen() ? reader.read(entry, room, [&out](const char *data, qint64 size) {
+            return out.write(data, size) == size;
+        })
+                        : ZipReader::Result::Failed;
+    out.close();
+    switch (read) {
+    case ZipReader::Result::Read:
+        break;
+    case ZipReader::Result::TooLarge:
+        outcome.detail = QStringLiteral("O arquivo, descomprimido, não cabe no espaço livre do disco (%1 MB). "
+                                        "Liberte espaço ou escolha outra cópia.")
+                             .arg(room >> 20);
+        return outcome;
+    case ZipReader::Result::Stopped:
+        outcome.detail = QStringLiteral("%1: %2").arg(dump, out.errorString());
+        return outcome;
+    default:
+        outcome.detail = reader.errorString().isEmpty() ? QStringLiteral("O arquivo não pôde ser lido.")
+                                                        : reader.errorString();
+        return outcome;
+    }
+    return checkedClient(host, user, dump, tools, database, password, progress);
 }
 
 QString askRestoreFile()

@@ -14,6 +14,7 @@
 #include "support/test_installation.h"
 
 #include <QDate>
+#include <QProcess>
 #include <QDir>
 #include <QLabel>
 #include <QSqlQuery>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestRestore : public QObject {
     Q_OBJECT
@@ -312,6 +315,65 @@ private slots:
         QVERIFY2(text.contains("Nada foi restaurado"), qPrintable(text));
         QCOMPARE(contents(fx->_db), before);
         QVERIFY(!QFileInfo::exists(outside));
+    }
+
+    // An archive whose dump inflates past the room left on the disk it is
+    // taken out to (a zip bomb, whether its directory tells the size or
+    // hides it) is refused without filling that disk. Needs a small disk of
+    // its own: a tmpfs, which only root may mount.
+    void anArchiveLargerThanTheDiskIsRefused_data()
+    {
+        QTest::addColumn<bool>("lying");
+        QTest::newRow("size declared") << false;
+        QTest::newRow("size hidden") << true;
+    }
+
+    void anArchiveLargerThanTheDiskIsRefused()
+    {
+        QFETCH(bool, lying);
+        if (geteuid() != 0)
+            QSKIP("mounting a small disk needs root");
+        ModuleFixture fx;
+        fill(fx);
+        const QStringList before = contents(fx->_db);
+        QTemporaryDir disk;
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=48m", "tmpfs", disk.path()});
+        QVERIFY(mount.waitForFinished(10000) && mount.exitCode() == 0);
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute("umount", {path}); }
+        } unmount{disk.path()};
+
+        // 200 MB of a dump's first line and blanks, a few hundred KB zipped.
+        const QString file = disk.filePath("copia.zip");
+        QProcess python;
+        python.start("python3", {"-c", QString("import zipfile, struct\n"
+                                               "z = zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED)\n"
+                                               "z.writestr('copia.sql', b'/*M!999999\\\\- enable the sandbox mode */\\n' "
+                                               "+ b' ' * (200 << 20))\n"
+                                               "z.close()\n"
+                                               "if %2:\n"
+                                               "    d = bytearray(open('%1', 'rb').read())\n"
+                                               "    struct.pack_into('<I', d, 22, 1000)\n"
+                                               "    c = d.rfind(b'PK\\x01\\x02')\n"
+                                               "    struct.pack_into('<I', d, c + 24, 1000)\n"
+                                               "    open('%1', 'wb').write(bytes(d))\n")
+                                           .arg(file)
+                                           .arg(lying ? "True" : "False")});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        QVERIFY(QFileInfo(file).size() < (4 << 20));
+
+        prompt::Script script;
+        QVERIFY(!restore(file));
+        QCOMPARE(script.shown().size(), 1);
+        const QString text = script.texts().first();
+        QVERIFY2(text.contains("não cabe no espaço livre do disco") && text.contains("Nada foi restaurado"),
+                 qPrintable(text));
+        QCOMPARE(contents(fx->_db), before);
+        // Nothing of it is left on that disk.
+        QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"copia.zip"});
     }
 
     // An archive whose writing was cut short (the program killed during the
