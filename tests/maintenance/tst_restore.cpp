@@ -339,7 +339,8 @@ private slots:
         QTemporaryDir disk;
         QProcess mount;
         mount.start("mount", {"-t", "tmpfs", "-o", "size=48m", "tmpfs", disk.path()});
-        QVERIFY(mount.waitForFinished(10000) && mount.exitCode() == 0);
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("no small disk could be mounted here");
         struct Unmount {
             QString path;
             ~Unmount() { QProcess::execute("umount", {path}); }
