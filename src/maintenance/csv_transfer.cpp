@@ -106,14 +106,14 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
     TransferScope scope(table);
     StartProgress(progress, rowCount);
 
-    const int columns = table.storedFieldCount();
+    const QList<int> columns = ExportedColumns(table);
     QStringList line;
-    for (int c = 0; c < columns; ++c)
+    for (int c : columns)
         line << table.fields()[c].name;
     QString text = line.join(Separator) + LineEnd;
     for (int r = 0; r < table.rowCount(); ++r) {
         line.clear();
-        for (int c = 0; c < columns; ++c)
+        for (int c : columns)
             line << PlainText(table, r, c).replace(Separator, QStringLiteral("."));
         text += line.join(Separator) + LineEnd;
         StepProgress(progress, r + 1);

@@ -90,7 +90,8 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
     format_set_border(heading, LXW_BORDER_THIN);
     format_set_border_color(heading, HeadingBorder);
 
-    const int columns = table.storedFieldCount();
+    const QList<int> exported = ExportedColumns(table);
+    const int columns = int(exported.size());
     QList<int> widths;
     lxw_error failure = LXW_NO_ERROR;
     auto note = [&failure](lxw_error e) {
@@ -98,14 +99,14 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
             failure = e;
     };
     for (int c = 0; c < columns; ++c) {
-        const QString text = table.fields()[c].name;
+        const QString text = table.fields()[exported[c]].name;
         note(worksheet_write_string(sheet, 0, lxw_col_t(c), text.toUtf8().constData(), heading));
         widths << qMax(int(HeadingWidth), text.size() + 2);
     }
     for (int r = 0; r < table.rowCount() && failure == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const ds::Field &f = table.fields()[c];
-            const QString text = PlainText(table, r, c);
+            const ds::Field &f = table.fields()[exported[c]];
+            const QString text = PlainText(table, r, exported[c]);
             if (text.isEmpty())
                 continue;
             const QVariant v = table.value(r, f.name);

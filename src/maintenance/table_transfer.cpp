@@ -1,6 +1,7 @@
 #include "maintenance/table_transfer.h"
 
 #include "data/data_module.h"
+#include "data/schema.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -66,6 +67,21 @@ bool TransferFailed(const QString &place, const QString &what, const QString &fi
     if (reason)
         *reason = why;
     return false;
+}
+
+QList<int> ExportedColumns(const DataSet &table)
+{
+    const QList<ds::SecretColumn> secrets = SecretColumns();
+    QList<int> out;
+    for (int c = 0; c < table.storedFieldCount(); ++c) {
+        bool secret = false;
+        for (const ds::SecretColumn &s : secrets)
+            secret |= s.table.compare(table.tableName(), Qt::CaseInsensitive) == 0 &&
+                      s.column.compare(table.fields()[c].name, Qt::CaseInsensitive) == 0;
+        if (!secret)
+            out << c;
+    }
+    return out;
 }
 
 int HeadingColumn(const DataSet &table, const QString &heading)

@@ -31,6 +31,11 @@ bool ReadyToExport(ds::DataSet &table);
 bool TransferFailed(const QString &place, const QString &what, const QString &file, QString *reason,
                     const QString &why);
 
+// The stored columns an export writes, in order: every one but those that
+// hold a secret (the users' and the mail accounts' passwords), which never
+// leave the database in a file. An import of such a file keeps them.
+QList<int> ExportedColumns(const ds::DataSet &table);
+
 // The index of the stored column a file's heading names (case and blanks
 // around it aside), or -1.
 int HeadingColumn(const ds::DataSet &table, const QString &heading);

@@ -3,10 +3,12 @@
 // the same table changing nothing, the import's rules for its values, and
 // a line that is not a row stopping the import with the rows before it kept.
 #include "maintenance/csv_transfer.h"
+#include "maintenance/spreadsheet_transfer.h"
 #include "maintenance/transfer_rows.h"
 #include "platform/dataset/filter.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "support/test_files.h"
 #include "support/test_installation.h"
 
 #include <QProgressBar>
@@ -33,9 +35,6 @@ private slots:
             << "ztEntidade_Docs" << "entidade_documentos"
             << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
                "numero_documento = 'mudado'";
-        // Storing a user sets its level: rows the file does not change are not stored.
-        QTest::newRow("users") << "ztUtilizadores" << "utilizadores"
-                               << "UPDATE utilizadores SET password = 'mudada' WHERE nivel_acesso = 1";
     }
     void exportThenImportChangesNothing()
     {
@@ -44,12 +43,33 @@ private slots:
         QFETCH(QString, change);
         ModuleFixture f;
         seedRegister(f, false);
-        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('gestor', 'g', 3)");
-        f->ztUtilizadores->refresh();
         checkRoundTrip(
             f, *f->table(tableObject), table, change,
             [&](ds::DataSet &t, QProgressBar *bar) { return ExportToCSV(t, path("round"), t.rowCount(), bar); },
             [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromCSV(t, path("round.csv"), bar); });
+    }
+
+    // The users' and the mail accounts' passwords never leave the database
+    // in an export, CSV or spreadsheet; importing the file keeps them, and
+    // a user the file does not change is not stored (storing would set its
+    // level to 1). A user deleted since cannot come back from such a file.
+    void passwordsAreNotExported()
+    {
+        ModuleFixture f;
+        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('gestor', 'segredo-u', 3)");
+        f->_db.exec("INSERT INTO gmail_account (gmail, password, enabled) VALUES ('c@gmail.com', 'segredo-g', 0)");
+        for (ds::DataSet *t : {f->ztUtilizadores, f->ztGmailAccount}) {
+            t->refresh();
+            QVERIFY(ExportToCSV(*t, path("secret"), t->rowCount()));
+            QVERIFY(ExportToEXCEL(*t, path("secret"), t->rowCount()));
+            const QByteArray csv = fileBytes(path("secret.csv"));
+            QVERIFY(!csv.contains("password") && !csv.contains("segredo"));
+            QVERIFY(!UnzippedText(path("secret.xlsx")).contains("segredo"));
+            QVERIFY(ImportFromCSV(*t, path("secret.csv")));
+        }
+        QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='gestor'").toString(), "segredo-u");
+        QCOMPARE(f.scalar("SELECT nivel_acesso FROM utilizadores WHERE login='gestor'").toInt(), 3);
+        QCOMPARE(f.scalar("SELECT password FROM gmail_account").toString(), "segredo-g");
     }
 
     void fileIsWindows1252WithCrLfAndNoSemicolonInValues()
