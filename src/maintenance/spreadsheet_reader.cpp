@@ -4,6 +4,7 @@
 #include "platform/globals.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -123,6 +124,26 @@ bool parseReference(QStringView ref, int *row, int *column)
     return true;
 }
 
+// A workbook's text with its "_xHHHH_" escapes decoded: the character
+// U+HHHH (so a CR written as "_x000D_" is a CR again; "_x005F_" is the "_"
+// that keeps a literal "_x0041_" from being read as "A").
+QString unescaped(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.capturedView(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The text of an element and its <t> descendants (rich text runs joined,
 // phonetic hints left out); the reader ends on the element's end.
 QString collectText(QXmlStreamReader &xml)
@@ -136,7 +157,7 @@ QString collectText(QXmlStreamReader &xml)
             if (xml.name() == QLatin1String("rPh"))
                 ++skipDepth;
             else if (xml.name() == QLatin1String("t") && skipDepth == 0)
-                text += xml.readElementText();
+                text += unescaped(xml.readElementText());
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 --skipDepth;
@@ -303,8 +324,9 @@ bool readSheet(ZipReader &zip, const QString &part, const QStringList &strings, 
                 text = strings.value(value.toInt());
             else if (type == QLatin1String("inlineStr") || hasInline)
                 text = inlineText;
-            else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d") ||
-                     type == QLatin1String("b"))
+            else if (type == QLatin1String("str"))
+                text = unescaped(value);
+            else if (type == QLatin1String("e") || type == QLatin1String("d") || type == QLatin1String("b"))
                 text = value;
             else if (!value.isEmpty()) {
                 bool ok = false;

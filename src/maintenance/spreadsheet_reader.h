@@ -28,7 +28,8 @@ struct SheetRow {
 };
 
 // The rows holding values, in order. Numbers are written with the system's
-// decimal separator, whole numbers without decimals. False with `error`
+// decimal separator, whole numbers without decimals; the "_xHHHH_" escapes
+// of an .xlsx text are decoded (a CR is stored as "_x000D_"). False with `error`
 // (in words for the user) when the file cannot be read or holds more than
 // `limits` allow.
 bool ReadSpreadsheet(const QString &file, const SheetLimits &limits, QList<SheetRow> *rows, QString *error);

@@ -49,6 +49,18 @@ bool readFailed(const QString &name, QString *reason, const QString &why)
                           name, reason, why);
 }
 
+// A text as a workbook cell holds it: a literal "_xHHHH_" in it gets its
+// "_" escaped ("_x005F_"), or a reader would take it for the character
+// U+HHHH. libxlsxwriter escapes the control characters itself (a CR is
+// written "_x000D_") but not this.
+QByteArray cellText(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    return QString(text).replace(literal, QStringLiteral("_x005F_")).toUtf8();
+}
+
 // A spreadsheet may hold a date as its day number (days since 30/12/1899,
 // a fraction being the time of day).
 QString dateText(const QString &text)
@@ -100,7 +112,7 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
     };
     for (int c = 0; c < columns; ++c) {
         const QString text = table.fields()[exported[c]].name;
-        note(worksheet_write_string(sheet, 0, lxw_col_t(c), text.toUtf8().constData(), heading));
+        note(worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(text).constData(), heading));
         widths << qMax(int(HeadingWidth), text.size() + 2);
     }
     for (int r = 0; r < table.rowCount() && failure == LXW_NO_ERROR; ++r) {
@@ -115,7 +127,7 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
             if (number)
                 note(worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr));
             else
-                note(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(),
+                note(worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cellText(text).constData(),
                                             nullptr));
             widths[c] = qMax(widths[c], textWidth(text) + 2);
         }

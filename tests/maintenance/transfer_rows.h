@@ -56,19 +56,46 @@ inline qint64 addDocument(ModuleFixture &f, qint64 entity, const QString &number
     return t.value(QStringLiteral("id")).toLongLong();
 }
 
+// Texts a file must carry unchanged: line breaks of every kind, the
+// separator, quotes (one opening the value), accents, the euro sign, an
+// emoji, and what a workbook would read as an escape ("_x0041_").
+inline const QString HardMemo = QStringLiteral("Linha 1\r\nLinha 2; \"citação\" € ç ã 😀\nLinha 3\rfim _x0041_ _x000D_");
+inline const QString QuotedName = QStringLiteral("\"Os Amigos\" da Sé; Évora 😀");
+
 // Entities with accents, nulls and a last column left empty, and documents
-// with amounts and dates, of one association.
-inline void seedRegister(ModuleFixture &f, bool withLineBreak)
+// with amounts and dates, of one association. With `hardTexts` their memos
+// and some names hold the texts above, and a mail and a revenue with them
+// are added.
+inline void seedRegister(ModuleFixture &f, bool hardTexts)
 {
     f.addAssociation();
-    const qint64 a = addEntity(f, {"Câmara Municipal de Évora", "CME", 266777000, QVariant(), "Évora",
-                                   withLineBreak ? "Praça do Giraldo\nnº 1" : "Praça do Giraldo, nº 1", 501234567});
+    const qint64 a = addEntity(f, {hardTexts ? QuotedName : QStringLiteral("Câmara Municipal de Évora"),
+                                   hardTexts ? "C;ME" : "CME",
+                                   266777000, QVariant(), "Évora",
+                                   hardTexts ? HardMemo : QStringLiteral("Praça do Giraldo, nº 1"), 501234567});
     const qint64 b = addEntity(f, {"Associação € Cultural", QVariant(), QVariant(), "geral@cultura.pt", "Sé",
                                    QVariant(), QVariant()});
-    addEntity(f, {"Junta de Freguesia de São João", "JFSJ", 219876543, QVariant(), "Lisboa", "Rua Direita"});
+    addEntity(f, {"Junta de Freguesia de São João", "JFSJ", 219876543, QVariant(), "Lisboa",
+                  hardTexts ? QStringLiteral("\"Rua Direita\"") : QStringLiteral("Rua Direita")});
     addDocument(f, a, "FT 2024/1", 12.5, QDate(2024, 3, 1), QDate(2024, 3, 15));
-    addDocument(f, a, "FT 2024/2", 1234.56, QDate(2024, 4, 2));
+    addDocument(f, a, hardTexts ? QStringLiteral("FT \"2024\";2") : QStringLiteral("FT 2024/2"), 1234.56,
+                QDate(2024, 4, 2));
     addDocument(f, b, "Recibo 7", 0.1, QDate(2023, 12, 31));
+    if (!hardTexts)
+        return;
+    f->_db.exec(QStringLiteral("UPDATE entidade_documentos SET observacoes = ? WHERE numero_documento = 'Recibo 7'"),
+                {HardMemo});
+    f->_db.exec(QStringLiteral("INSERT INTO emails (email_destino, assunto, mensagem, data_envio, enabled) VALUES "
+                               "('a@x.pt; b@y.pt', ?, ?, '2024-05-06', 1), ('c@z.pt', 'Só \"um\"', NULL, NULL, 0)"),
+                {QuotedName, HardMemo});
+    f->_db.exec(QStringLiteral("INSERT INTO receita_tipo (nome) VALUES (?), ('Bar')"), {QuotedName});
+    // The day's parts as storing a revenue sets them.
+    f->_db.exec(QStringLiteral("INSERT INTO receita_detalhes (id_assoc, id_receita_tipo, descricao, montante, data, "
+                               "ano, mes, dia, observacoes) VALUES (1, 1, 'Bar; esplanada', 99.99, '2024-06-01', "
+                               "2024, 6, 1, ?), (1, 1, 'Quotização €', 5, '2024-07-02', 2024, 7, 2, ?)"),
+                {HardMemo, QStringLiteral("\r\n")});
+    for (ds::DataSet *t : {f->ztEntidade_Docs, f->ztEmails, f->ztReceitaTipo, f->ztReceitaDetalhes})
+        t->isActive() ? t->refresh() : t->open();
 }
 
 inline QByteArray fileBytes(const QString &path)

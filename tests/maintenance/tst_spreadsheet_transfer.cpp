@@ -2,7 +2,8 @@
 // write are read by openpyxl (values and the heading's look), workbooks
 // openpyxl writes are read by us (every column of the used range), a legacy
 // .xls fixture is read through freexl, a workbook read back into the
-// same table changes nothing, and hostile workbooks (a far cell, more rows
+// same table changes nothing whatever its texts hold, the "_xHHHH_" escapes
+// of workbook texts are decoded, and hostile workbooks (a far cell, more rows
 // than an import takes, zip bombs) are refused without taking memory.
 #include "maintenance/spreadsheet_reader.h"
 #include "maintenance/spreadsheet_transfer.h"
@@ -145,10 +146,18 @@ private slots:
     {
         roundTripColumns();
         QTest::newRow("entities") << "ztEntidade" << "entidade"
-                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, morada = NULL";
+                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, localidade = NULL, "
+                                     "morada = 'mudada', abreviatura = NULL";
         QTest::newRow("documents of the association")
             << "ztEntidade_Docs" << "entidade_documentos"
-            << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01'";
+            << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
+               "numero_documento = 'mudado', observacoes = NULL";
+        QTest::newRow("mails") << "ztEmails" << "emails"
+                               << "UPDATE emails SET email_destino = NULL, assunto = 'mudado', mensagem = 'mudada'";
+        QTest::newRow("revenue types") << "ztReceitaTipo" << "receita_tipo" << "UPDATE receita_tipo SET nome = 'x'";
+        QTest::newRow("revenues of the association")
+            << "ztReceitaDetalhes" << "receita_detalhes"
+            << "UPDATE receita_detalhes SET descricao = 'mudada', montante = 1, observacoes = NULL";
     }
     void exportThenImportChangesNothing()
     {
@@ -156,7 +165,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, change);
         ModuleFixture f;
-        seedRegister(f, true); // a workbook cell holds line breaks
+        seedRegister(f, true);
         checkRoundTrip(
             f, *f->table(tableObject), table, change,
             [&](ds::DataSet &t, QProgressBar *bar) {
@@ -230,6 +239,55 @@ private slots:
         QVERIFY2(rows[1].contains("|email=∅|localidade=Sé|"), qPrintable(rows[1]));
         QVERIFY2(rows[2].contains("|telefone=219000000|"), qPrintable(rows[2]));
         QVERIFY2(rows[2].contains("|localidade=Porto|"), qPrintable(rows[2]));
+    }
+
+    // A workbook writes a character XML cannot hold as "_xHHHH_", and a
+    // literal "_x" text with its "_" as "_x005F_": read back, each is the
+    // character it stands for, in shared texts (rich runs too), inline
+    // texts and formula results alike; what only looks like one is kept.
+    void escapedCharactersAreDecoded()
+    {
+        const QString file = path("escapes.xlsx");
+        runPython(R"(
+import sys, zipfile
+main = "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'"
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("[Content_Types].xml", "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'/>")
+    z.writestr("xl/workbook.xml", "<workbook " + main + " xmlns:r='http://schemas.openxmlformats.org/"
+               "officeDocument/2006/relationships'><sheets><sheet name='F' sheetId='1' r:id='rId1'/></sheets>"
+               "</workbook>")
+    z.writestr("xl/_rels/workbook.xml.rels", "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/"
+               "relationships'><Relationship Id='rId1' Target='worksheets/sheet1.xml'/></Relationships>")
+    z.writestr("xl/sharedStrings.xml", "<sst " + main + "><si><t>id</t></si><si><t xml:space='preserve'>Linha 1"
+               "_x000D_\nLinha 2</t></si><si><r><t>a_x000D_</t></r><r><t xml:space='preserve'>_x005F_x0041_ b</t>"
+               "</r></si></sst>")
+    z.writestr("xl/worksheets/sheet1.xml", "<worksheet " + main + "><sheetData><row r='1'><c r='A1' t='s'><v>0</v>"
+               "</c></row><row r='2'><c r='A2'><v>1</v></c><c r='B2' t='s'><v>1</v></c><c r='C2' t='s'><v>2</v></c>"
+               "<c r='D2' t='inlineStr'><is><t>x_x00e9_y _x12_ _xZZZZ_</t></is></c><c r='E2' t='str'><f>A1</f>"
+               "<v>_xD83D__xDE00_</v></c></row></sheetData></worksheet>")
+)",
+                  {file});
+        QList<SheetRow> rows;
+        QString error;
+        QVERIFY2(ReadSpreadsheet(file, SheetLimits{5}, &rows, &error), qPrintable(error));
+        QCOMPARE(rows, (QList<SheetRow>{{1, {"id"}},
+                                        {2, {"1", "Linha 1\r\nLinha 2", "a\r_x0041_ b", "xéy _x12_ _xZZZZ_", "😀"}}}));
+
+        // openpyxl writes a text as it is given, so "_x000D_" in it is a CR
+        // to every reader that follows the format.
+        runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["id", "nome", "morada"])
+wb.active.append([1, "Uma", "Rua_x000D_\nfim\r\n€ 😀"])
+wb.save(sys.argv[1])
+)",
+                  {file});
+        ModuleFixture f;
+        prompt::Script script;
+        QVERIFY(ImportFromEXCEL(*f->ztEntidade, file));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT morada FROM entidade").toString(), QString("Rua\r\nfim\r\n€ 😀"));
     }
 
     void datesAsDayNumbersAreRead()
