@@ -2,101 +2,157 @@
 
 #include "maintenance/table_transfer.h"
 #include "platform/dataset/dataset.h"
-#include "platform/prompt/prompt.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <iconv.h>
+#include <QStringDecoder>
 
 namespace {
 
-const QString Separator = QStringLiteral(";");
+const QChar Separator = QLatin1Char(';');
 const QString LineEnd = QStringLiteral("\r\n");
+const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// Runs iconv over the whole input; a byte sequence the target cannot hold
-// is skipped (`skip` tells how many bytes it takes) and `substitute` written.
-QByteArray convert(const char *to, const char *from, const QByteArray &input, const QByteArray &substitute,
-                   int (*skip)(const char *), int *lost)
+// Windows-1252's characters for the bytes 0x80 to 0x9F; the five it leaves
+// unassigned keep their own number.
+constexpr char16_t HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A value as one field of a line: in quotes, its quotes doubled, when it
+// holds what would otherwise end the field or the line.
+QString field(const QString &value)
 {
-    QByteArray out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        throw std::runtime_error("iconv_open");
-    out.resize(input.size() * 4 + 16);
-    char *in = const_cast<char *>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char *dst = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1))
+    if (!value.contains(Separator) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r')) &&
+        !value.contains(QLatin1Char('\n')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// One row of a file: its values and the file line it starts on.
+struct Record {
+    int line = 0;
+    QStringList values;
+};
+
+// The separator a file uses, told by its heading line (column names hold
+// none of them): ";", or "," or a tab from a program set up that way.
+QChar separatorOf(const QString &text)
+{
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    const QStringView heading = QStringView(text).left(end < 0 ? text.size() : end);
+    if (heading.contains(Separator))
+        return Separator;
+    if (heading.contains(QLatin1Char(',')))
+        return QLatin1Char(',');
+    if (heading.contains(QLatin1Char('\t')))
+        return QLatin1Char('\t');
+    return Separator;
+}
+
+// Splits the text into records. A field that starts with '"' runs to the
+// next lone '"' (a doubled one is one quote) and may hold separators and
+// line breaks. The older export never quoted: a value of it that merely
+// starts with '"' (the quote not closed, or closed before other text) is
+// read as it stands, up to the next separator. CR LF, LF and CR end a line.
+QList<Record> records(const QString &text, QChar separator)
+{
+    QList<Record> out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+    auto lineBreak = [&](qsizetype at) {
+        return text[at] == QLatin1Char('\r') || text[at] == QLatin1Char('\n');
+    };
+    auto skipLineBreak = [&](qsizetype at) {
+        if (at < n && text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n'))
+            ++at;
+        return at + 1;
+    };
+    while (i < n) {
+        Record record{line, {}};
+        while (true) {
+            QString value;
+            bool quoted = false;
+            if (i < n && text[i] == QLatin1Char('"')) {
+                // Read it as quoted; kept only when the quote closes just
+                // before a separator, a line break or the end.
+                qsizetype j = i + 1;
+                int breaks = 0;
+                QString inner;
+                while (j < n) {
+                    if (text[j] == QLatin1Char('"')) {
+                        if (j + 1 < n && text[j + 1] == QLatin1Char('"')) {
+                            inner += QLatin1Char('"');
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (text[j] == QLatin1Char('\n') ||
+                        (text[j] == QLatin1Char('\r') && !(j + 1 < n && text[j + 1] == QLatin1Char('\n'))))
+                        ++breaks;
+                    inner += text[j++];
+                }
+                if (j < n && (j + 1 == n || text[j + 1] == separator || lineBreak(j + 1))) {
+                    value = inner;
+                    quoted = true;
+                    line += breaks;
+                    i = j + 1;
+                }
+            }
+            if (!quoted) {
+                const qsizetype from = i;
+                while (i < n && text[i] != separator && !lineBreak(i))
+                    ++i;
+                value = text.mid(from, i - from);
+            }
+            record.values << value;
+            if (i < n && text[i] == separator) {
+                ++i;
+                if (i < n)
+                    continue;
+                record.values << QString(); // a separator ends the file
+            }
             break;
-        if (errno == E2BIG) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            outLeft = size_t(out.size() - used);
-            continue;
         }
-        // EILSEQ or EINVAL: one character the target has no place for.
-        const int n = qMin<size_t>(size_t(skip(in)), inLeft);
-        in += n;
-        inLeft -= size_t(n);
-        if (outLeft < size_t(substitute.size())) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            outLeft = size_t(out.size() - used);
+        if (i < n) {
+            i = skipLineBreak(i);
+            ++line;
         }
-        memcpy(dst, substitute.constData(), size_t(substitute.size()));
-        dst += substitute.size();
-        outLeft -= size_t(substitute.size());
-        if (lost)
-            ++*lost;
+        // A blank line, or a row of only empty values as spreadsheet
+        // programs leave, is no row.
+        if (!record.values.join(QString()).trimmed().isEmpty())
+            out << record;
     }
-    iconv_close(cd);
-    out.resize(dst - out.data());
     return out;
-}
-
-// Length of the UTF-8 sequence starting at p.
-int utf8Length(const char *p)
-{
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0xF0)
-        return 4;
-    if (c >= 0xE0)
-        return 3;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
-}
-
-int oneByte(const char *) { return 1; }
-
-// The text up to each ";" is one value; nothing follows a final ";".
-QStringList splitValues(const QString &line)
-{
-    QStringList values = line.split(Separator);
-    if (values.size() > 1 && values.last().isEmpty())
-        values.removeLast();
-    return values;
 }
 
 } // namespace
 
-QByteArray ToWindows1252(const QString &text, int *lost)
-{
-    return convert("WINDOWS-1252", "UTF-8", text.toUtf8(), QByteArrayLiteral("?"), utf8Length, lost);
-}
-
 QString FromWindows1252(const QByteArray &bytes)
 {
-    // The five bytes Windows-1252 leaves unassigned become U+FFFD.
-    return QString::fromUtf8(convert("UTF-8", "WINDOWS-1252", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), oneByte,
-                                     nullptr));
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = b >= 0x80 && b < 0xA0 ? QChar(HighControls[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString DecodeText(const QByteArray &bytes, bool *windows1252)
+{
+    const QByteArray body = bytes.startsWith(Utf8Mark) ? bytes.mid(Utf8Mark.size()) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(body);
+    const bool invalid = utf8.hasError();
+    if (windows1252)
+        *windows1252 = invalid;
+    return invalid ? FromWindows1252(body) : text;
 }
 
 bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
@@ -109,33 +165,24 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
     const QList<int> columns = ExportedColumns(table);
     QStringList line;
     for (int c : columns)
-        line << table.fields()[c].name;
+        line << field(table.fields()[c].name);
     QString text = line.join(Separator) + LineEnd;
     for (int r = 0; r < table.rowCount(); ++r) {
         line.clear();
         for (int c : columns)
-            line << PlainText(table, r, c).replace(Separator, QStringLiteral("."));
+            line << field(PlainText(table, r, c));
         text += line.join(Separator) + LineEnd;
         StepProgress(progress, r + 1);
     }
 
+    // UTF-8 holds every character; its mark makes spreadsheet programs
+    // read it as such.
     const QString name = WithExtension(file, QStringLiteral(".csv"), QStringLiteral(".csv"));
-    int lost = 0;
-    const QByteArray bytes = ToWindows1252(text, &lost);
+    const QByteArray bytes = Utf8Mark + text.toUtf8();
     QSaveFile out(name);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossivel finalizar ficheiro CSV."),
                               name, reason, out.errorString());
-    // The file is written; the user learns what it could not hold.
-    if (lost == 1)
-        ShowMessageDialog(QStringLiteral("1 caracter sem lugar na página de código Windows-1252 foi escrito como "
-                                         "\"?\" no ficheiro."),
-                          MsgKind::Warning, mbOK);
-    else if (lost > 1)
-        ShowMessageDialog(QStringLiteral("%1 caracteres sem lugar na página de código Windows-1252 foram escritos "
-                                         "como \"?\" no ficheiro.")
-                              .arg(lost),
-                          MsgKind::Warning, mbOK);
     return true;
 }
 
@@ -148,27 +195,20 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progre
     if (!in.open(QIODevice::ReadOnly))
         return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossivel abrir ficheiro CSV."), name,
                               reason, in.errorString());
-    QByteArray bytes = in.readAll();
+    const QByteArray bytes = in.readAll();
     in.close();
-    // A file saved as UTF-8 with its mark by another program is read as such.
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = FromWindows1252(bytes);
-
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (lines.isEmpty() || lines.first().isEmpty())
+    const QString text = DecodeText(bytes);
+    const QList<Record> rows = records(text, separatorOf(text));
+    if (rows.isEmpty() || rows.first().line != 1)
         return true;
 
     QList<int> columns;
-    for (const QString &heading : splitValues(lines.first()))
+    for (const QString &heading : rows.first().values)
         columns << HeadingColumn(table, heading);
-    QList<ImportLine> rows;
-    for (int i = 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty())
-            rows << ImportLine{i + 1, splitValues(lines[i])};
+    QList<ImportLine> lines;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        lines << ImportLine{rows[i].line, rows[i].values};
 
     TransferScope scope(table, ImportScopeFreezes(table));
-    return ImportLines(table, columns, rows, progress);
+    return ImportLines(table, columns, lines, progress);
 }

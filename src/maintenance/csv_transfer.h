@@ -1,6 +1,9 @@
 #pragma once
-// A table object's rows to and from a ";"-separated text file in the
-// Windows-1252 code page, one line per row, CR LF after every line.
+// A table object's rows to and from a ";"-separated text file: written as
+// UTF-8 with its mark, a value holding ";", '"', CR or LF in quotes (its
+// quotes doubled), CR LF after every row. Read back from that, from the
+// older unquoted Windows-1252 export, and from what spreadsheet programs
+// save (quoted or not, UTF-8 with or without the mark, or Windows-1252).
 #include <QString>
 
 class QProgressBar;
@@ -22,7 +25,11 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
 bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
                    QString *reason = nullptr);
 
-// The code page conversions of the file (iconv). Characters Windows-1252
-// has no place for are written as "?" and counted in `lost`.
-QByteArray ToWindows1252(const QString &text, int *lost = nullptr);
+// The text of a file's bytes: UTF-8 (its mark dropped) when the bytes are
+// valid UTF-8, else Windows-1252 (`windows1252` then true), so a file is
+// never read with replacement characters.
+QString DecodeText(const QByteArray &bytes, bool *windows1252 = nullptr);
+// Every byte is one character; the five bytes Windows-1252 leaves
+// unassigned become the control characters of the same number, as Windows
+// reads them, so nothing is lost.
 QString FromWindows1252(const QByteArray &bytes);

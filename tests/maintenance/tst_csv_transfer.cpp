@@ -1,7 +1,9 @@
 // The ";"-separated text export and import against the real server: the
-// bytes on disk (Windows-1252, CR LF, ";" replaced), a file read back into
-// the same table changing nothing, the import's rules for its values, and
-// a line that is not a row stopping the import with the rows before it kept.
+// bytes on disk (UTF-8 with its mark, CR LF, values quoted where needed), a
+// file read back into the same table changing nothing whatever its texts
+// hold, files other programs write (quoted or not, UTF-8 or Windows-1252),
+// the older unquoted export, the import's rules for its values, and a line
+// that is not a row stopping the import with the rows before it kept.
 #include "maintenance/csv_transfer.h"
 #include "maintenance/spreadsheet_transfer.h"
 #include "maintenance/transfer_rows.h"
@@ -11,6 +13,7 @@
 #include "support/test_files.h"
 #include "support/test_installation.h"
 
+#include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,11 +33,18 @@ private slots:
     {
         roundTripColumns();
         QTest::newRow("entities") << "ztEntidade" << "entidade"
-                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, localidade = NULL";
+                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, localidade = NULL, "
+                                     "morada = 'mudada', abreviatura = NULL";
         QTest::newRow("documents of the association")
             << "ztEntidade_Docs" << "entidade_documentos"
             << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
-               "numero_documento = 'mudado'";
+               "numero_documento = 'mudado', observacoes = NULL";
+        QTest::newRow("mails") << "ztEmails" << "emails"
+                               << "UPDATE emails SET email_destino = NULL, assunto = 'mudado', mensagem = 'mudada'";
+        QTest::newRow("revenue types") << "ztReceitaTipo" << "receita_tipo" << "UPDATE receita_tipo SET nome = 'x'";
+        QTest::newRow("revenues of the association")
+            << "ztReceitaDetalhes" << "receita_detalhes"
+            << "UPDATE receita_detalhes SET descricao = 'mudada', montante = 1, observacoes = NULL";
     }
     void exportThenImportChangesNothing()
     {
@@ -42,7 +52,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, change);
         ModuleFixture f;
-        seedRegister(f, false);
+        seedRegister(f, true);
         checkRoundTrip(
             f, *f->table(tableObject), table, change,
             [&](ds::DataSet &t, QProgressBar *bar) { return ExportToCSV(t, path("round"), t.rowCount(), bar); },
@@ -72,21 +82,28 @@ private slots:
         QCOMPARE(f.scalar("SELECT password FROM gmail_account").toString(), "segredo-g");
     }
 
-    void fileIsWindows1252WithCrLfAndNoSemicolonInValues()
+    // UTF-8 with its mark, CR LF after each row, a value holding ";", '"',
+    // CR or LF in quotes with its quotes doubled, every other value bare.
+    void fileIsUtf8WithQuotedValuesAndCrLf()
     {
         ModuleFixture f;
         f.addAssociation();
-        const qint64 id = addEntity(f, {"Sé; Praça € ç ã", "A;B", 212345678});
+        const qint64 id = addEntity(f, {"Sé; Praça € ç ã 😀", "A\"B", 212345678, "x@y.pt", "Linha\r\nOutra\rfim",
+                                        "\"Casa\"\nnova"});
         addDocument(f, id, "FT 1", 12.5, QDate(2024, 3, 1));
         ds::DataSet &docs = *f->ztEntidade_Docs;
         ds::DataSet &entities = *f->ztEntidade;
 
+        prompt::Script script;
         QVERIFY(ExportToCSV(entities, path("ent.csv"), entities.rowCount()));
+        QVERIFY(script.texts().isEmpty()); // nothing is lost, nothing to tell
         const QByteArray bytes = fileBytes(path("ent.csv"));
-        const QByteArray expected = "id;nome;abreviatura;telefone;telemovel;fax;email;localidade;codigo_postal;"
-                                    "morada;nif\r\n" +
+        const QByteArray expected = "\xEF\xBB\xBFid;nome;abreviatura;telefone;telemovel;fax;email;localidade;"
+                                    "codigo_postal;morada;nif\r\n" +
                                     QByteArray::number(id) +
-                                    ";S\xE9. Pra\xE7\x61 \x80 \xE7 \xE3;A.B;212345678;;;;;;;\r\n";
+                                    ";\"S\xC3\xA9; Pra\xC3\xA7\x61 \xE2\x82\xAC \xC3\xA7 \xC3\xA3 \xF0\x9F\x98\x80\";"
+                                    "\"A\"\"B\";212345678;;;x@y.pt;\"Linha\r\nOutra\rfim\";;"
+                                    "\"\"\"Casa\"\"\nnova\";\r\n";
         QCOMPARE(bytes, expected);
 
         // Numbers in the plain form with the decimal comma, dates short.
@@ -97,21 +114,100 @@ private slots:
         QVERIFY(lines[1].contains(";01/03/2024;"));
         QVERIFY(lines[1].endsWith('\r'));
 
-        // Read back: the text with its accents, the ";" now ".".
+        // Read back over changed values: every character as it was.
+        f->_db.exec("UPDATE entidade SET nome = 'x', abreviatura = 'y', localidade = 'z', morada = NULL");
+        entities.refresh();
         QVERIFY(ImportFromCSV(entities, path("ent.csv")));
-        QCOMPARE(f.scalar("SELECT nome FROM entidade").toString(), QString("Sé. Praça € ç ã"));
-        QCOMPARE(f.scalar("SELECT abreviatura FROM entidade").toString(), QString("A.B"));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT nome FROM entidade").toString(), QString("Sé; Praça € ç ã 😀"));
+        QCOMPARE(f.scalar("SELECT abreviatura FROM entidade").toString(), QString("A\"B"));
+        QCOMPARE(f.scalar("SELECT localidade FROM entidade").toString(), QString("Linha\r\nOutra\rfim"));
+        QCOMPARE(f.scalar("SELECT morada FROM entidade").toString(), QString("\"Casa\"\nnova"));
     }
 
-    void charactersOutsideTheCodePageAreToldOf()
+    // Files as spreadsheet programs save them, written by python's csv
+    // module: quoted where needed or everywhere, CR LF or LF, UTF-8 with or
+    // without its mark or Windows-1252, ";" or ","; a row of empty values
+    // (a cleared spreadsheet row) is no row.
+    void filesOfOtherProgramsAreRead_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("quoting");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("LibreOffice, UTF-8") << "utf-8" << ";" << "QUOTE_MINIMAL" << "\n";
+        QTest::newRow("Excel, UTF-8 with its mark") << "utf-8-sig" << ";" << "QUOTE_MINIMAL" << "\r\n";
+        QTest::newRow("Excel, Windows-1252") << "cp1252" << ";" << "QUOTE_MINIMAL" << "\r\n";
+        QTest::newRow("every value quoted") << "utf-8" << ";" << "QUOTE_ALL" << "\r\n";
+        QTest::newRow("comma-separated") << "utf-8-sig" << "," << "QUOTE_MINIMAL" << "\r\n";
+    }
+    void filesOfOtherProgramsAreRead()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, separator);
+        QFETCH(QString, quoting);
+        QFETCH(QString, lineEnd);
+        const bool emoji = encoding != "cp1252";
+        const QString file = path("theirs.csv");
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c", R"(
+import csv, sys
+path, encoding, separator, quoting, line_end, emoji = sys.argv[1:7]
+name = '"Os Amigos" da S\u00e9; \u20ac \u00e7 \u00e3' + (' \U0001F600' if emoji == '1' else '')
+memo = 'Linha 1\r\nLinha 2; "cita\u00e7\u00e3o"\nfim'
+with open(path, 'w', encoding=encoding, newline='') as f:
+    w = csv.writer(f, delimiter=separator, quoting=getattr(csv, quoting), lineterminator=line_end)
+    w.writerows([['id', 'nome', 'morada', 'abreviatura'], [1, name, memo, 'A;B'], ['', '', '', ''],
+                 [2, 'Junta', '', 'J']])
+)", file, encoding, separator, quoting, lineEnd, emoji ? "1" : "0"});
+        QVERIFY(python.waitForFinished(60000) && python.exitCode() == 0);
+
+        ModuleFixture f;
+        addEntity(f, {"Antiga", "ANT", QVariant(), QVariant(), QVariant(), "Rua Velha"});
+        prompt::Script script;
+        QVERIFY(ImportFromCSV(*f->ztEntidade, file));
+        QVERIFY(script.texts().isEmpty());
+        const QString name = QString("\"Os Amigos\" da Sé; € ç ã") + (emoji ? " 😀" : "");
+        QCOMPARE(storedRows(f, "entidade"),
+                 (QStringList{"id=1|nome=" + name + "|abreviatura=A;B|telefone=∅|telemovel=∅|fax=∅|email=∅|"
+                                                    "localidade=∅|codigo_postal=∅|morada=Linha 1\r\nLinha 2; "
+                                                    "\"citação\"\nfim|nif=∅",
+                              "id=2|nome=Junta|abreviatura=J|telefone=∅|telemovel=∅|fax=∅|email=∅|localidade=∅|"
+                              "codigo_postal=∅|morada=∅|nif=∅"}));
+    }
+
+    // What the program wrote before values were quoted: Windows-1252, no
+    // quotes, so a value may start with '"' without being quoted. Such a
+    // value is read as it stands, and a quote left open does not swallow
+    // the lines after it. The bytes Windows-1252 leaves unassigned are kept
+    // as their own characters, never as replacement characters.
+    void olderExportsAreRead()
     {
         ModuleFixture f;
-        addEntity(f, {"Łó ☃"});
+        writeFile(path("old.csv"), "id;nome;morada;abreviatura\r\n"
+                                   "1;\"Os Amigos\" da S\xE9. Rua;Pra\xE7\x61 \x80;A.B\r\n"
+                                   "2;\"Sem fecho;x\x81;\r\n"
+                                   "3;Aspas \"no\" meio;\"y\"\"\r\n");
         prompt::Script script;
-        QVERIFY(ExportToCSV(*f->ztEntidade, path("lost.csv"), 1));
-        QCOMPARE(script.texts(), QStringList{"2 caracteres sem lugar na página de código Windows-1252 foram escritos "
-                                             "como \"?\" no ficheiro."});
-        QVERIFY(fileBytes(path("lost.csv")).contains(";?\xF3 ?;"));
+        QVERIFY(ImportFromCSV(*f->ztEntidade, path("old.csv")));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', nome, morada, abreviatura) ORDER BY id SEPARATOR '/') "
+                          "FROM entidade")
+                     .toString(),
+                 QString("\"Os Amigos\" da Sé. Rua|Praça €|A.B/\"Sem fecho|x\u0081/Aspas \"no\" meio|\"y\"\""));
+    }
+
+    // A row whose quoted value spans lines: the rows after it are told by
+    // the line of the file they start on.
+    void rowsAfterLineBreaksKeepTheirLineNumbers()
+    {
+        ModuleFixture f;
+        writeFile(path("lines.csv"), "id;nome;morada\r\n1;Uma;\"a\r\nb\nc\"\r\ndois;Duas\r\n");
+        prompt::Script script;
+        QVERIFY(!ImportFromCSV(*f->ztEntidade, path("lines.csv")));
+        QCOMPARE(script.texts(), QStringList{"A importação parou na linha 5 do ficheiro: o primeiro valor (\"dois\") "
+                                             "não é um número inteiro.\r\nLinhas importadas: 1."});
+        QCOMPARE(f.scalar("SELECT morada FROM entidade").toString(), QString("a\r\nb\nc"));
     }
 
     void importRulesForValues()
@@ -211,7 +307,7 @@ private slots:
         QVERIFY(ExportToCSV(entities, path("filtered.csv"), entities.rowCount()));
         lines = fileBytes(path("filtered.csv")).split('\n');
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[1].contains(";Associa\xE7\xE3o \x80 Cultural;"));
+        QVERIFY(lines[1].contains(";Associa\xC3\xA7\xC3\xA3o \xE2\x82\xAC Cultural;"));
     }
 
     void emptyTableAndFileErrors()
