@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QMap>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -148,6 +149,52 @@ void checkRoundTrip(ModuleFixture &f, ds::DataSet &t, const QString &table, cons
     QCOMPARE(t.rowCount(), before.size());
     QCOMPARE(t.value("id"), current); // back on the row it was on
     QVERIFY(!t.controlsDisabled());
+}
+
+// The table objects of a register copied through files into an empty one,
+// in an order its rules can follow: the association and its activities
+// before the members, whom storing enrols in the general activity.
+inline const QStringList CopiedTables{"ztAssociacao",    "ztModalidade", "ztSocio_Tipo", "ztSocio",
+                                      "ztPagTipo",       "ztPagOpcao",   "ztEmails",     "ztEntidade",
+                                      "ztEntidade_Docs", "ztReceitaTipo", "ztReceitaDetalhes"};
+
+// Exports each of CopiedTables of a register whose texts hold HardMemo and
+// QuotedName with `exportTo(t, name)`, empties the database, imports each
+// file into the empty register with `importFrom(t, name)`: every stored
+// value of every one of those tables is back.
+template <typename Export, typename Import>
+void checkCopyIntoEmptyRegister(Export exportTo, Import importFrom)
+{
+    prompt::Script script; // nothing to tell, out or in
+    QMap<QString, QStringList> before;
+    {
+        ModuleFixture f;
+        seedRegister(f, true);
+        f->_db.exec("UPDATE associacao SET morada = ?, observacoes = ?", {HardMemo, QuotedName});
+        f->_db.exec("UPDATE modalidade SET observacoes = ?", {HardMemo});
+        f->_db.exec("INSERT INTO socio_tipo (nome) VALUES (?)", {QuotedName});
+        f->_db.exec("INSERT INTO pagamento_tipo (nome) VALUES ('Numerário'), (?)", {QuotedName});
+        f->_db.exec("INSERT INTO pagamento_opcao (nome) VALUES (?)", {HardMemo});
+        f.addMember(QuotedName);
+        f->_db.exec("UPDATE socio SET morada = ?, observacoes = ?, telefone = 912345678", {HardMemo, HardMemo});
+        for (const QString &name : CopiedTables) {
+            ds::DataSet &t = *f->table(name);
+            t.isActive() ? t.refresh() : t.open();
+            before[name] = storedRows(f, t.tableName());
+            QVERIFY2(!before[name].isEmpty(), qPrintable(name));
+            QVERIFY2(exportTo(t, name), qPrintable(name));
+        }
+    }
+    ModuleFixture g; // the same database, emptied
+    for (const QString &name : CopiedTables) {
+        ds::DataSet &t = *g->table(name);
+        t.isActive() ? t.refresh() : t.open();
+        QVERIFY2(storedRows(g, t.tableName()).isEmpty(), qPrintable(name));
+        QVERIFY2(importFrom(t, name), qPrintable(name));
+    }
+    QCOMPARE(script.texts(), QStringList());
+    for (const QString &name : CopiedTables)
+        QCOMPARE(storedRows(g, g->table(name)->tableName()), before[name]);
 }
 
 } // namespace transfer_test

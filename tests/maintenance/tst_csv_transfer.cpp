@@ -59,6 +59,13 @@ private slots:
             [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromCSV(t, path("round.csv"), bar); });
     }
 
+    void registerCopiesIntoAnEmptyOne()
+    {
+        checkCopyIntoEmptyRegister(
+            [&](ds::DataSet &t, const QString &name) { return ExportToCSV(t, path(name), t.rowCount()); },
+            [&](ds::DataSet &t, const QString &name) { return ImportFromCSV(t, path(name + ".csv")); });
+    }
+
     // The users' and the mail accounts' passwords never leave the database
     // in an export, CSV or spreadsheet; importing the file keeps them, and
     // a user the file does not change is not stored (storing would set its

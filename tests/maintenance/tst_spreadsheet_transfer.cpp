@@ -174,6 +174,13 @@ private slots:
             [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromEXCEL(t, path("round.xlsx"), bar); });
     }
 
+    void registerCopiesIntoAnEmptyOne()
+    {
+        checkCopyIntoEmptyRegister(
+            [&](ds::DataSet &t, const QString &name) { return ExportToEXCEL(t, path(name), t.rowCount()); },
+            [&](ds::DataSet &t, const QString &name) { return ImportFromEXCEL(t, path(name + ".xlsx")); });
+    }
+
     void openpyxlReadsWhatWeWrite()
     {
         ModuleFixture f;
