@@ -89,17 +89,20 @@ namespace {
 // cell, which asks and cancels the receipt with it.
 void refuseLoweringAReceiptedPayment(TDMDB &dm, DataSet &t)
 {
-    if (t.state() != DataSet::State::Edit)
+    // Only a lowered payment asks the database: a payment made is no
+    // lowering, so it costs nothing more.
+    const QString paid = QStringLiteral("total_pago");
+    if (t.state() != DataSet::State::Edit ||
+        ToCents(t.value(paid).toDouble()) >= ToCents(t.oldValue(paid).toDouble()))
         return;
-    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT q.total_pago, MIN(h.id) FROM quotas_socios q JOIN recibo_details d "
-                                             "ON d.id_quota = q.id JOIN recibo_header h ON h.id = d.id_recibo AND "
-                                             "COALESCE(h.enabled, 0) = 0 WHERE q.id = ? GROUP BY q.total_pago"),
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT MIN(h.id) FROM recibo_details d JOIN recibo_header h ON h.id = "
+                                             "d.id_recibo AND COALESCE(h.enabled, 0) = 0 WHERE d.id_quota = ?"),
                               {t.value(QStringLiteral("id"))});
-    if (!q.next() || ToCents(t.value(QStringLiteral("total_pago")).toDouble()) >= ToCents(q.value(0).toDouble()))
+    if (!q.next() || q.value(0).isNull())
         return;
     ShowMessageDialog(QStringLiteral("O pagamento desta quota consta do recibo Nº %1.\r\nPara o alterar, cancele o "
                                      "pagamento no quadro de quotas (coluna \"P\"): o recibo é anulado com ele.")
-                          .arg(q.value(1).toLongLong()),
+                          .arg(q.value(0).toLongLong()),
                       MsgKind::Warning, mbOK);
     t.cancel();
     ds::Abort();

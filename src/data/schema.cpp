@@ -78,7 +78,9 @@ QList<TableDef> buildTables()
          {{"id_socio"}}},
         {"recibo_details",
          {key(), integer("id_recibo", "INT(11)"), integer("id_socio", "INT(11)"), integer("id_quota", "INT(11)")},
-         {{"id_socio"}, {"id_recibo"}}},
+         // By due too: whether a due is on a receipt in force is asked when
+         // a payment is cancelled or receipted.
+         {{"id_socio"}, {"id_recibo"}, {"id_quota"}}},
         {"gmail_account",
          {key(), text("gmail", 255, true), secret("password", 255), integer("enabled", "SMALLINT(1)")},
          {}},
@@ -136,6 +138,8 @@ const TableDef *FindTable(const QString &name)
     return nullptr;
 }
 
+QString IndexName(const QString &table, int position) { return QString("ix_%1_%2").arg(table).arg(position); }
+
 QString UniqueKeyName(const QString &table, const QStringList &columns)
 {
     return QString("ux_%1_%2").arg(table, columns.join("_"));
@@ -156,7 +160,7 @@ QString CreateTableSql(const TableDef &table)
         QStringList cols;
         for (const QString &c : index)
             cols << QString("`%1`").arg(c);
-        parts << QString("KEY `ix_%1_%2` (%3)").arg(table.name).arg(++n).arg(cols.join(", "));
+        parts << QString("KEY `%1` (%2)").arg(IndexName(table.name, ++n), cols.join(", "));
     }
     for (const QStringList &unique : table.uniques) {
         QStringList cols;

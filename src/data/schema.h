@@ -24,6 +24,8 @@ struct TableDef {
     QList<QStringList> uniques = {}; // unique keys, each a column list
 };
 
+// The name the secondary index at `position` (from 1) of `table` carries.
+QString IndexName(const QString &table, int position);
 // The name a unique key of `table` over `columns` carries in the database
 // (the upgrade of an older database looks for it by that name).
 QString UniqueKeyName(const QString &table, const QStringList &columns);

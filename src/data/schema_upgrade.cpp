@@ -41,6 +41,21 @@ void addMissingColumns(ds::Connection &db)
     }
 }
 
+// Secondary indexes this version added to tables an earlier one made.
+void addMissingIndexes(ds::Connection &db)
+{
+    for (const TableDef &t : SchemaTables())
+        for (int i = 0; i < t.indexes.size(); ++i) {
+            const QString name = IndexName(t.name, i + 1);
+            if (indexExists(db, t.name, name))
+                continue;
+            QStringList cols;
+            for (const QString &c : t.indexes[i])
+                cols << QLatin1Char('`') + c + QLatin1Char('`');
+            db.exec(QStringLiteral("ALTER TABLE `%1` ADD KEY `%2` (%3)").arg(t.name, name, cols.join(QStringLiteral(", "))));
+        }
+}
+
 // The same member and activity with the same dates and discount: the
 // repeated rows say nothing the oldest does not, and the dues belong to
 // the member and activity, not to the row, so the younger rows go.
@@ -75,6 +90,7 @@ UpgradeResult UpgradeDatabase(ds::Connection &db)
 {
     UpgradeResult result;
     addMissingColumns(db);
+    addMissingIndexes(db);
 
     // One enrolment per member and activity.
     const QStringList key{QStringLiteral("id_socio"), QStringLiteral("id_modalidade")};

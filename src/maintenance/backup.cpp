@@ -399,6 +399,18 @@ bool backup(const QString &host, const QString &user, const QString &file, const
     return done.ok;
 }
 
+// Feeds the copy taken before the restore back; what the user is told of
+// it (each line after a line break).
+QString putSafetyCopyBack(const QString &host, const QString &user, const QString &safety, const QString &tools,
+                          const QString &database, const QString &password, Progress &progress)
+{
+    progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
+    const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
+    return (back.ok ? QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.\r\n")
+                    : QStringLiteral("\r\nNão foi possível repor a base de dados (%1).\r\n").arg(back.detail)) +
+           QStringLiteral("Cópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
+}
+
 // The restore proper, behind its progress window: a copy of the database
 // as it is, the file applied, and on a failure part-way the copy applied
 // again. Returns what went wrong (empty when the restore worked).
@@ -428,13 +440,7 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
                copy;
 
     // The client stopped part-way: put back what was there.
-    progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
-    const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
-    if (back.ok)
-        return applied.detail + QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.\r\n") +
-               copy;
-    return applied.detail + QStringLiteral("\r\nNão foi possível repor a base de dados (%1).\r\n").arg(back.detail) +
-           copy;
+    return applied.detail + putSafetyCopyBack(host, user, safety, tools, database, password, progress);
 }
 
 // Returns false (after a warning) when the restore ran and failed; a file
@@ -464,12 +470,7 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
         const QString unreadable = rereadOpenTables(true);
         if (!unreadable.isEmpty()) {
             Progress progress(true, QStringLiteral("Restauro"));
-            progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
-            const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
-            failure = unreadable +
-                      (back.ok ? QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.")
-                               : QStringLiteral("\r\nNão foi possível repor a base de dados (%1).").arg(back.detail)) +
-                      QStringLiteral("\r\nCópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
+            failure = unreadable + putSafetyCopyBack(host, user, safety, tools, database, password, progress);
             const QString again = rereadOpenTables(true);
             if (!again.isEmpty())
                 failure += QStringLiteral("\r\n") + again;

@@ -68,14 +68,14 @@ bool isKnownStatement(const QString &line, QString *table)
         *table = m.captured(1);
         // The keys' statements are written whole; anything else after the
         // name would be another statement.
+        static const QRegularExpression keys(
+            QStringLiteral("^/\\*!40000 ALTER TABLE `[^`]+` (?:DISABLE|ENABLE) KEYS \\*/;\\s*$"));
+        static const QRegularExpression dropOrLock(
+            QStringLiteral("^(?:DROP TABLE IF EXISTS `[^`]+`;|LOCK TABLES `[^`]+` WRITE;)\\s*$"));
         if (line.startsWith(QLatin1String("/*!40000")))
-            return QRegularExpression(QStringLiteral("^/\\*!40000 ALTER TABLE `[^`]+` (?:DISABLE|ENABLE) KEYS \\*/;\\s*$"))
-                .match(line)
-                .hasMatch();
+            return keys.match(line).hasMatch();
         if (line.startsWith(QLatin1String("DROP")) || line.startsWith(QLatin1String("LOCK")))
-            return QRegularExpression(QStringLiteral("^(?:DROP TABLE IF EXISTS `[^`]+`;|LOCK TABLES `[^`]+` WRITE;)\\s*$"))
-                .match(line)
-                .hasMatch();
+            return dropOrLock.match(line).hasMatch();
         return true; // INSERT INTO `t` VALUES: its rows are read by the caller
     }
     // Session settings only: nothing global, no accounts.

@@ -50,7 +50,7 @@ private slots:
     {
         TestInstallation::instance().activate();
         const QString iniText = QString::fromUtf8(ReadFile(ServerIniPath()));
-        const QString admin = iniText.section("[tesselmar_admin]", 1).section("password=", 1).section('\n', 0, 0);
+        const QString admin = ParseAdminAccount(iniText).password;
         // The installation as an earlier version left it.
         {
             ds::Connection root(QStringLiteral("account-admin"));

@@ -21,6 +21,7 @@ class TestSchemaUpgrade : public QObject {
     {
         f->_db.exec(QStringLiteral("ALTER TABLE modalidade_socio DROP INDEX `%1`").arg(key()));
         f->_db.exec("ALTER TABLE recibo_header DROP COLUMN motivo_anulacao");
+        f->_db.exec(QStringLiteral("ALTER TABLE recibo_details DROP INDEX `%1`").arg(IndexName("recibo_details", 3)));
     }
 
     static int keyCount(ModuleFixture &f)
@@ -80,6 +81,11 @@ private slots:
         QCOMPARE(keyCount(f), 0);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
                           "TABLE_NAME='recibo_header' AND COLUMN_NAME='motivo_anulacao'")
+                     .toInt(),
+                 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                         "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='recibo_details' AND INDEX_NAME='%1'")
+                              .arg(IndexName("recibo_details", 3)))
                      .toInt(),
                  1);
         f->RecalculateAllDebts();

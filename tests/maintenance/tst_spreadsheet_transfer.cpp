@@ -144,20 +144,7 @@ private slots:
 
     void exportThenImportChangesNothing_data()
     {
-        roundTripColumns();
-        QTest::newRow("entities") << "ztEntidade" << "entidade"
-                                  << "UPDATE entidade SET nome = 'mudado', telefone = 1, localidade = NULL, "
-                                     "morada = 'mudada', abreviatura = NULL";
-        QTest::newRow("documents of the association")
-            << "ztEntidade_Docs" << "entidade_documentos"
-            << "UPDATE entidade_documentos SET montante_documento = 0, data_emissao = '2000-01-01', "
-               "numero_documento = 'mudado', observacoes = NULL";
-        QTest::newRow("mails") << "ztEmails" << "emails"
-                               << "UPDATE emails SET email_destino = NULL, assunto = 'mudado', mensagem = 'mudada'";
-        QTest::newRow("revenue types") << "ztReceitaTipo" << "receita_tipo" << "UPDATE receita_tipo SET nome = 'x'";
-        QTest::newRow("revenues of the association")
-            << "ztReceitaDetalhes" << "receita_detalhes"
-            << "UPDATE receita_detalhes SET descricao = 'mudada', montante = 1, observacoes = NULL";
+        roundTripCases();
     }
     void exportThenImportChangesNothing()
     {

@@ -56,7 +56,7 @@ private slots:
 
         // The administrator: our three root accounts only, none with the
         // fixed password of earlier versions, which opens nothing.
-        const QString admin = iniText.section("[tesselmar_admin]", 1).section("password=", 1).section('\n', 0, 0);
+        const QString admin = ParseAdminAccount(iniText).password;
         QCOMPARE(admin.size(), 24);
         ds::Connection root("provision-admin");
         ds::ConnectionParams p = db().params();

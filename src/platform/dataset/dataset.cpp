@@ -754,6 +754,14 @@ QVariant DataSet::value(int row, const QString &fieldName) const
     return values ? rowValue(*values, fi) : QVariant();
 }
 
+QVariant DataSet::oldValue(const QString &fieldName) const
+{
+    const int fi = storedIndex(fieldName);
+    if (state_ != State::Edit || fi < 0 || fi >= editBuffer_.size())
+        return value(fieldName);
+    return editBuffer_[fi];
+}
+
 bool DataSet::isBlank(const QString &fieldName) const
 {
     const QVariant v = value(fieldName);

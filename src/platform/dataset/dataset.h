@@ -133,6 +133,9 @@ public:
     // --- values
     QVariant value(const QString &field) const;          // current row
     QVariant value(int row, const QString &field) const; // visible row
+    // While a row is edited: the field's value as it was when the edit
+    // began (as stored); otherwise the current value.
+    QVariant oldValue(const QString &field) const;
     // Empty: null or an empty text.
     bool isBlank(const QString &field) const;
     // Sets a field of the current row; in browse state this starts an edit.

@@ -1,9 +1,9 @@
 #include "platform/server/server_account.h"
 
+#include "platform/dataset/connection.h"
 #include "platform/server/server_paths.h"
 
 #include <QFile>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -11,25 +11,6 @@ namespace {
 
 const QString ProgramUser = QStringLiteral("tesselmar");
 const QString AdminSection = QStringLiteral("tesselmar_admin");
-
-// The key = value lines of one section of an option file.
-QHash<QString, QString> sectionValues(const QString &iniText, const QString &wanted)
-{
-    QHash<QString, QString> out;
-    bool inside = false;
-    for (QString line : iniText.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inside = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inside || eq < 0 || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
-        out.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
-    }
-    return out;
-}
 
 // The text with `section` holding `values`: lines of those keys there are
 // replaced, the others kept; the section is added at the end when missing.
@@ -69,16 +50,21 @@ QString withSection(const QString &iniText, const QString &section, const QList<
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString literal(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
-
 } // namespace
 
 ServerAccount ParseServerAccount(const QString &iniText)
 {
-    const QHash<QString, QString> client = sectionValues(iniText, QStringLiteral("client"));
+    const QHash<QString, QString> client = OptionFileSection(iniText, QStringLiteral("client"));
     if (client.value(QStringLiteral("user")).isEmpty() || client.value(QStringLiteral("password")).isEmpty())
         return {QStringLiteral("root"), QStringLiteral("kqzt"), false};
     return {client.value(QStringLiteral("user")), client.value(QStringLiteral("password")), true};
+}
+
+ServerAccount ParseAdminAccount(const QString &iniText)
+{
+    const QHash<QString, QString> admin = OptionFileSection(iniText, AdminSection);
+    return {admin.value(QStringLiteral("user")), admin.value(QStringLiteral("password")),
+            !admin.value(QStringLiteral("password")).isEmpty()};
 }
 
 ServerAccount PrivateServerAccount()
@@ -104,9 +90,9 @@ QStringList accountStatements(const QString &user, const QString &password, cons
 {
     QStringList sql;
     for (const char *host : {"localhost", "127.0.0.1", "::1"}) {
-        const QString account = literal(user) + QStringLiteral("@") + literal(QLatin1String(host));
-        sql << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, literal(password))
-            << QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, literal(password))
+        const QString account = ds::SqlQuote(user) + QStringLiteral("@") + ds::SqlQuote(QLatin1String(host));
+        sql << QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, ds::SqlQuote(password))
+            << QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, ds::SqlQuote(password))
             << grant.arg(account);
     }
     sql << QStringLiteral("FLUSH PRIVILEGES");

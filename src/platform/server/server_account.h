@@ -23,6 +23,8 @@ struct ServerAccount {
 ServerAccount PrivateServerAccount();
 // The same read from an option file's text.
 ServerAccount ParseServerAccount(const QString &iniText);
+// The administrator's account (root) from the [tesselmar_admin] section.
+ServerAccount ParseAdminAccount(const QString &iniText);
 
 // A new random password (letters and digits, so no quoting is ever needed).
 QString NewServerPassword();

@@ -29,44 +29,46 @@ QString ServerSocketPath()
     return QDir::tempPath() + QStringLiteral("/tesselmar-%1/mysqld.sock").arg(QString::fromLatin1(hash));
 }
 
-ServerEndpoint ParseServerEndpoint(const QString &iniText)
+QHash<QString, QString> OptionFileSection(const QString &iniText, const QString &section)
 {
-    struct Found {
-        int port = 0;
-        QString socket;
-    } client, server;
-    Found *section = nullptr;
+    QHash<QString, QString> out;
+    bool inside = false;
     for (QString line : iniText.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
-            section = name == QLatin1String("client") ? &client
-                      : name == QLatin1String("mysqld") || name == QLatin1String("server") ? &server
-                                                                                            : nullptr;
+            inside = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!section || eq < 0)
+        if (!inside || eq < 0)
             continue;
         const QString key = line.left(eq).trimmed().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         QString value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
             value.endsWith(value.front()))
             value = value.mid(1, value.size() - 2);
-        if (key == QLatin1String("port")) {
-            bool ok = false;
-            const int port = value.toInt(&ok);
-            if (ok && port > 0 && port < 65536)
-                section->port = port;
-        } else if (key == QLatin1String("socket")) {
-            section->socket = value;
-        }
+        out.insert(key, value);
     }
+    return out;
+}
+
+ServerEndpoint ParseServerEndpoint(const QString &iniText)
+{
+    const QHash<QString, QString> client = OptionFileSection(iniText, QStringLiteral("client"));
+    QHash<QString, QString> server = OptionFileSection(iniText, QStringLiteral("server"));
+    server.insert(OptionFileSection(iniText, QStringLiteral("mysqld")));
+    const auto port = [](const QHash<QString, QString> &section) {
+        bool ok = false;
+        const int p = section.value(QStringLiteral("port")).toInt(&ok);
+        return ok && p > 0 && p < 65536 ? p : 0;
+    };
     ServerEndpoint out;
-    out.port = client.port ? client.port : server.port ? server.port : 3307;
-    out.socket = !client.socket.isEmpty() ? client.socket : server.socket;
+    out.port = port(client) ? port(client) : port(server) ? port(server) : 3307;
+    out.socket = client.value(QStringLiteral("socket"));
+    if (out.socket.isEmpty())
+        out.socket = server.value(QStringLiteral("socket"));
     return out;
 }
 

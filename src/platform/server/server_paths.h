@@ -1,6 +1,7 @@
 #pragma once
 // Where the private database server of this installation lives, all under
 // AppDir() + "AppData/mysql/", and how the program reaches it.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct ServerEndpoint {
 ServerEndpoint PrivateServerEndpoint();
 // The same read from an option file's text.
 ServerEndpoint ParseServerEndpoint(const QString &iniText);
+// The key = value lines of one section of an option file's text: keys in
+// lower case with '-' for '_', values without surrounding quotes.
+QHash<QString, QString> OptionFileSection(const QString &iniText, const QString &section);
 
 // The server program is given its option file explicitly, its own
 // temporary folder, and the one folder it may read and write files in
