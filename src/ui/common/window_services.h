@@ -3,10 +3,21 @@
 // or a report by class name, and the help files.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 namespace ds {
 class DataSet;
 }
+
+// What the main window does for OpenWindow and PrintReport: installed by
+// it, so windows below it reach it without knowing it. Without one (no main
+// window yet, or gone) both do nothing.
+struct WindowServices {
+    std::function<void(const QString &className, bool modal)> openWindow;
+    std::function<void(const QString &className, ds::DataSet *check, ds::DataSet *data)> printReport;
+};
+void InstallWindowServices(WindowServices services);
 
 // Opens the window of the class, modally (freed when it closes) or as a tab
 // page of the main window (one window per class). A class without a

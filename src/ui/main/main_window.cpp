@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
+#include "ui/common/window_services.h"
 #include "ui/main/wheel_to_keys.h"
 
 #include <QAction>
@@ -36,13 +37,19 @@ TfmMain *TfmMain::instance() { return theMainWindow; }
 
 TfmMain::~TfmMain()
 {
-    if (theMainWindow == this)
+    if (theMainWindow == this) {
         theMainWindow = nullptr;
+        InstallWindowServices({});
+    }
 }
 
 TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
 {
     theMainWindow = this;
+    InstallWindowServices({[this](const QString &className, bool modal) { openWindow(className, modal); },
+                           [this](const QString &className, ds::DataSet *check, ds::DataSet *data) {
+                               printReport(className, check, data);
+                           }});
     setObjectName(QStringLiteral("fmMain"));
     const QString decimal = QLocale::system().decimalPoint();
     DecimalSep = decimal.isEmpty() ? QLatin1Char(',') : decimal.at(0);

@@ -191,18 +191,6 @@ void TfmMain::printReport(const QString &className, ds::DataSet *check, ds::Data
 
 // ---------------------------------------------------------------- free functions
 
-void OpenWindow(const QString &className, bool modal)
-{
-    if (TfmMain *main = TfmMain::instance())
-        main->openWindow(className, modal);
-}
-
-void PrintReport(const QString &className, ds::DataSet *check, ds::DataSet *data)
-{
-    if (TfmMain *main = TfmMain::instance())
-        main->printReport(className, check, data);
-}
-
 QString HelpFilePath(const QWidget *window)
 {
     return AppDir() + QStringLiteral("AppData/pdf_help/") + window->objectName().mid(2) + QStringLiteral(".pdf");
