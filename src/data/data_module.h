@@ -79,6 +79,8 @@ public:
     bool EnsureGeneralActivity();
     // Enrols the member in the general activity unless already enrolled.
     void EnrolInGeneralActivity(qint64 member);
+    // The same for many members at once, in one statement.
+    void EnrolInGeneralActivity(const QList<qint64> &members);
     // Moves `t` to the row with this id, lifting a filter a window left on
     // it when that filter hides the row. False when no such row is held.
     static bool ShowRow(ds::DataSet &t, const QVariant &id);

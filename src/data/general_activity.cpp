@@ -75,12 +75,28 @@ void TDMDB::EnrolInGeneralActivity(qint64 member)
         ztSocio_Mod->holdsRow({QStringLiteral("id_socio"), QStringLiteral("nome_modalidade")},
                               {member, QString::fromLatin1(GeneralActivity)}))
         return;
+    EnrolInGeneralActivity(QList<qint64>{member});
+}
+
+void TDMDB::EnrolInGeneralActivity(const QList<qint64> &members)
+{
+    QStringList ids;
+    for (qint64 member : members)
+        if (member > 0)
+            ids << QString::number(member);
+    if (ids.isEmpty())
+        return;
+    // One statement finds the general activity and enrols those of the
+    // members who are not enrolled in it yet.
     QSqlQuery q = _db.exec(
         QStringLiteral("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao, promocao, "
-                       "divida, total_pago) SELECT m.id_assoc, m.id, ?, ?, 0, 0, 0 FROM modalidade m WHERE m.id = "
-                       "(SELECT MIN(g.id) FROM modalidade g WHERE g.id_assoc = ? AND g.nome = ?) AND NOT EXISTS "
-                       "(SELECT 1 FROM modalidade_socio e WHERE e.id_socio = ? AND e.id_modalidade = m.id)"),
-        {member, QDate::currentDate(), CurrentAssociationId(), QString::fromLatin1(GeneralActivity), member});
+                       "divida, total_pago) SELECT m.id_assoc, m.id, s.id, ?, 0, 0, 0 FROM modalidade m JOIN socio s "
+                       "ON s.id IN (") +
+            ids.join(QLatin1Char(',')) +
+            QStringLiteral(") WHERE m.id = (SELECT MIN(g.id) FROM modalidade g WHERE g.id_assoc = ? AND g.nome = ?) "
+                           "AND NOT EXISTS (SELECT 1 FROM modalidade_socio e WHERE e.id_socio = s.id AND "
+                           "e.id_modalidade = m.id)"),
+        {QDate::currentDate(), CurrentAssociationId(), QString::fromLatin1(GeneralActivity)});
     if (q.numRowsAffected() <= 0)
         return;
     for (ds::DataSet *t : {ztSocio_Mod, ztModalidade_Socio})

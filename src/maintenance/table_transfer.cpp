@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/schema.h"
+#include "data/write_scope.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -12,18 +13,21 @@
 #include <QHash>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
 using ds::DataSet;
 using ds::FieldType;
 
-QString PlainText(const DataSet &table, int row, int field)
+namespace {
+
+// The plain text of a value of field `f` (see PlainText).
+QString plainText(const ds::Field &f, const QVariant &v)
 {
-    const ds::Field &f = table.fields()[field];
-    const QVariant v = table.value(row, f.name);
     if (!v.isValid() || v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QByteArray)
@@ -40,6 +44,14 @@ QString PlainText(const DataSet &table, int row, int field)
         break;
     }
     return v.toString();
+}
+
+} // namespace
+
+QString PlainText(const DataSet &table, int row, int field)
+{
+    const ds::Field &f = table.fields()[field];
+    return plainText(f, table.value(row, f.name));
 }
 
 QString WithExtension(const QString &file, const QString &marker, const QString &extension)
@@ -183,26 +195,31 @@ std::optional<QString> fileText(const ds::Field &f, QString text)
     return text;
 }
 
-// Gives one column the value a file holds for it.
+// The value a file's text gives a column that holds `current`; none when
+// the column stays as it is: "(BLOB)", the value it already holds, or an
+// empty text for a column already empty. An empty text empties the column:
+// null, or the empty text where a text column may not be null. Throws
+// std::invalid_argument for a text the column's type refuses.
+std::optional<QVariant> fileValue(const ds::Field &f, const QVariant &current, const QString &value)
+{
+    const std::optional<QString> text = fileText(f, value);
+    if (!text || *text == plainText(f, current))
+        return std::nullopt;
+    if (text->isEmpty()) {
+        if (current.isNull() || !current.isValid() || current.toString().isEmpty())
+            return std::nullopt;
+        return f.notNull && (f.type == FieldType::String || f.type == FieldType::Memo) ? QVariant(QStringLiteral(""))
+                                                                                       : QVariant();
+    }
+    return DataSet::convert(f, *text);
+}
+
+// Gives one column of the current row the value a file holds for it.
 void assign(DataSet &table, int field, const QString &value)
 {
     const ds::Field &f = table.fields()[field];
-    const std::optional<QString> text = fileText(f, value);
-    // A value the row already holds is left alone, so rows the file does
-    // not change are not stored again.
-    if (!text || *text == PlainText(table, table.recNo(), field))
-        return;
-    if (text->isEmpty()) {
-        // An empty text empties the column: null, or the empty text where
-        // the column may not be null.
-        if (table.isBlank(f.name))
-            return;
-        table.setValue(f.name, f.notNull && (f.type == FieldType::String || f.type == FieldType::Memo)
-                                   ? QVariant(QString())
-                                   : QVariant());
-        return;
-    }
-    table.setValue(f.name, *text);
+    if (const std::optional<QVariant> v = fileValue(f, table.value(f.name), value))
+        table.setValue(f.name, *v);
 }
 
 // Whether the visible row already holds every value of the line.
@@ -329,6 +346,264 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
     return std::nullopt;
 }
 
+
+// How the rows of a table object may be stored by set statements: not when
+// a master link fills its new rows or rules run on storing its rows, but
+// for the members' rules, which the set import applies in its own way: an
+// empty "enabled" or "divida" is 0, and every member stored is enrolled in
+// the general activity.
+enum class SetRules { None, Members };
+
+std::optional<SetRules> setRulesOf(const DataSet &table)
+{
+    TDMDB *dm = DM();
+    if (!dm || table.master() || !table.connection() || table.tableName().isEmpty() ||
+        table.fieldIndex(QStringLiteral("id")) < 0)
+        return std::nullopt;
+    if (&table == dm->ztSocio)
+        return SetRules::Members;
+    if (table.beforeInsert || table.afterInsert || table.beforeEdit || table.afterEdit || table.beforePost ||
+        table.afterPost || table.onFieldChange || table.onPostError)
+        return std::nullopt;
+    return SetRules::None;
+}
+
+// One line to store: the row it edits (`id`), or a new row (`id` the one
+// the file gives, 0 for one the server gives); the values it gives, by
+// stored field, unset where the column stays as it is.
+struct PlannedRow {
+    int line = 0;
+    qint64 id = 0;
+    bool isNew = false;
+    QHash<int, QVariant> values;
+};
+
+// Reads the lines as the row-by-row import does, without writing: the lines
+// to store up to the one that stops the import (why, then). False when the
+// lines cannot be stored by set statements (a row named twice).
+bool planLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress,
+               int *imported, QList<PlannedRow> *planned, std::optional<Stop> *stop)
+{
+    const int idField = table.fieldIndex(QStringLiteral("id"));
+    RowsById rowsById(table);
+    std::optional<QSet<qint64>> storedIds;
+    QSet<qint64> named;
+    for (int i = 0; i < lines.size(); ++i) {
+        const ImportLine &line = lines[i];
+        const std::optional<qint64> id = lineId(line);
+        if (!id) {
+            *stop = Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
+                                          .arg(line.values.value(0))};
+            return true;
+        }
+        PlannedRow row{line.number, qMax<qint64>(*id, 0), *id <= 0, {}};
+        const int at = row.isNew ? -1 : rowsById.find(*id);
+        if (!row.isNew && at < 0) {
+            if (!storedIds) {
+                storedIds.emplace();
+                QSqlQuery q = table.connection()->exec(QStringLiteral("SELECT `id` FROM `%1`").arg(table.tableName()));
+                while (q.next())
+                    storedIds->insert(q.value(0).toLongLong());
+            }
+            if (storedIds->contains(*id)) {
+                *stop = Stop{line.number, QStringLiteral("o registo com o id %1 existe, mas não está entre as linhas "
+                                                         "desta tabela (pertence a outro registo principal ou a "
+                                                         "pesquisa não o mostra).")
+                                              .arg(*id)};
+                return true;
+            }
+            row.isNew = true;
+        }
+        if (at >= 0 && holdsLine(table, at, columns, line)) {
+            ++*imported;
+            StepProgress(progress, i + 1);
+            continue;
+        }
+        if (row.id > 0 && named.contains(row.id))
+            return false;
+        if (row.id > 0)
+            named.insert(row.id);
+        try {
+            const int count = qMin(columns.size(), int(line.values.size()));
+            for (int c = 0; c < count; ++c) {
+                const int field = columns[c];
+                if (field < 0 || field == idField)
+                    continue;
+                const ds::Field &f = table.fields()[field];
+                const QVariant current = row.values.contains(field) ? row.values.value(field)
+                                         : at >= 0                 ? table.value(at, f.name)
+                                                                   : QVariant();
+                if (const std::optional<QVariant> v = fileValue(f, current, line.values[c]))
+                    row.values.insert(field, *v);
+            }
+        } catch (const std::invalid_argument &e) {
+            *stop = Stop{line.number, QString::fromUtf8(e.what())};
+            return true;
+        }
+        *planned << row;
+        ++*imported;
+        StepProgress(progress, i + 1);
+    }
+    return true;
+}
+
+// The temporary table the planned rows are loaded into is dropped however
+// the import ends.
+class ImportRowsTable {
+public:
+    explicit ImportRowsTable(ds::Connection &db) : db_(db) { drop(); }
+    ~ImportRowsTable()
+    {
+        try {
+            drop();
+        } catch (const std::exception &) {
+            // Gone with the connection.
+        }
+    }
+    void drop() { db_.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS import_rows")); }
+
+private:
+    ds::Connection &db_;
+};
+
+QString columnType(const ds::Field &f)
+{
+    switch (f.type) {
+    case FieldType::Integer:
+        return QStringLiteral("BIGINT");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case FieldType::Date:
+        return QStringLiteral("DATE");
+    case FieldType::String:
+    case FieldType::Memo:
+        break;
+    }
+    return QStringLiteral("LONGTEXT");
+}
+
+// Stores the planned rows with a few statements: loaded into a temporary
+// table, then one UPDATE joined to it for the rows that exist and one
+// INSERT … SELECT for the new ones, in the file's order (a new row without
+// id gets the server's next one, as when stored one by one).
+void storePlanned(DataSet &table, SetRules rules, const QList<PlannedRow> &planned)
+{
+    if (planned.isEmpty())
+        return;
+    ds::Connection &db = *table.connection();
+    const QString name = QLatin1Char('`') + table.tableName() + QLatin1Char('`');
+    const int idField = table.fieldIndex(QStringLiteral("id"));
+    QList<int> stored;
+    for (int f = 0; f < table.storedFieldCount(); ++f)
+        if (f != idField)
+            stored << f;
+    QList<int> given;
+    for (const PlannedRow &row : planned)
+        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it)
+            if (!given.contains(it.key()))
+                given << it.key();
+    std::sort(given.begin(), given.end());
+
+    ImportRowsTable scratch(db);
+    QStringList defs{QStringLiteral("line INT NOT NULL PRIMARY KEY"), QStringLiteral("id BIGINT NULL"),
+                     QStringLiteral("is_new TINYINT NOT NULL")};
+    for (int f : given)
+        defs << QStringLiteral("v%1 %2 NULL, a%1 TINYINT NOT NULL").arg(f).arg(columnType(table.fields()[f]));
+    db.exec(QStringLiteral("CREATE TEMPORARY TABLE import_rows (%1)").arg(defs.join(QStringLiteral(", "))));
+
+    const int perRow = 3 + 2 * int(given.size());
+    const QString marks = QLatin1Char('(') + QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) +
+                          QLatin1Char(')');
+    const int chunk = qMax(1, 30000 / perRow);
+    for (int from = 0; from < planned.size(); from += chunk) {
+        const int to = qMin(int(planned.size()), from + chunk);
+        QVariantList binds;
+        for (int r = from; r < to; ++r) {
+            const PlannedRow &row = planned[r];
+            binds << row.line << (row.id > 0 ? QVariant(row.id) : QVariant(QMetaType(QMetaType::LongLong)))
+                  << int(row.isNew);
+            for (int f : given) {
+                const bool set = row.values.contains(f);
+                binds << (set ? row.values.value(f) : QVariant()) << int(set);
+            }
+        }
+        db.exec(QStringLiteral("INSERT INTO import_rows VALUES ") + QStringList(to - from, marks).join(QLatin1Char(',')),
+                binds);
+    }
+
+    // The value a row stores in field f: the file's, else (updates) its own
+    // or (new rows) null; the members' empty counters are 0.
+    auto valueOf = [&](int f, bool update) {
+        const QString column = QLatin1Char('`') + table.fields()[f].name + QLatin1Char('`');
+        const QString own = update ? QStringLiteral("t.") + column : QStringLiteral("NULL");
+        QString v = given.contains(f) ? QStringLiteral("IF(r.a%1, r.v%1, %2)").arg(f).arg(own) : own;
+        if (rules == SetRules::Members &&
+            (table.fields()[f].name == QLatin1String("enabled") || table.fields()[f].name == QLatin1String("divida")))
+            v = QStringLiteral("COALESCE(%1, 0)").arg(v);
+        return v;
+    };
+    QStringList sets;
+    for (int f : stored)
+        if (given.contains(f) || rules == SetRules::Members) {
+            const QString v = valueOf(f, true);
+            if (v != QStringLiteral("t.`%1`").arg(table.fields()[f].name))
+                sets << QStringLiteral("t.`%1` = %2").arg(table.fields()[f].name, v);
+        }
+    if (!sets.isEmpty())
+        db.exec(QStringLiteral("UPDATE %1 t JOIN import_rows r ON r.id = t.id AND r.is_new = 0 SET ").arg(name) +
+                sets.join(QStringLiteral(", ")));
+
+    QList<qint64> members;
+    for (const PlannedRow &row : planned)
+        if (row.id > 0)
+            members << row.id;
+    QSqlQuery top = db.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM %1").arg(name));
+    const qint64 highest = top.next() ? top.value(0).toLongLong() : 0;
+    QStringList cols{QStringLiteral("`id`")}, values{QStringLiteral("r.id")};
+    for (int f : stored) {
+        cols << QLatin1Char('`') + table.fields()[f].name + QLatin1Char('`');
+        values << valueOf(f, false);
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM import_rows r WHERE r.is_new = 1 ORDER BY r.line")
+                .arg(name, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+
+    if (rules == SetRules::Members) {
+        // The new rows the server numbered come after the highest id before.
+        QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM %1 WHERE id > ?").arg(name), {highest});
+        while (q.next())
+            members << q.value(0).toLongLong();
+        DM()->EnrolInGeneralActivity(members);
+    }
+}
+
+// Imports the lines by set statements when the table object allows it.
+// False when it does not, or when the server refused a statement: then
+// nothing of it stays, and the row-by-row import tells which line.
+bool importSetBased(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress,
+                    int *imported, std::optional<Stop> *stop)
+{
+    const std::optional<SetRules> rules = setRulesOf(table);
+    if (!rules)
+        return false;
+    QList<PlannedRow> planned;
+    *imported = 0;
+    if (!planLines(table, columns, lines, progress, imported, &planned, stop))
+        return false;
+    try {
+        WriteScope attempt(*DM(), {&table});
+        storePlanned(table, *rules, planned);
+        attempt.commit();
+    } catch (const ds::DbError &e) {
+        if (e.connectionLost())
+            throw;
+        *stop = std::nullopt;
+        return false;
+    }
+    if (!planned.isEmpty())
+        table.refresh();
+    return true;
+}
+
 } // namespace
 
 bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress)
@@ -336,7 +611,13 @@ bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLi
     StartProgress(progress, int(lines.size()));
     int imported = 0;
     std::optional<Stop> stop;
-    auto work = [&]() { stop = importUntilRefused(table, columns, lines, progress, &imported); };
+    auto work = [&]() {
+        if (importSetBased(table, columns, lines, progress, &imported, &stop))
+            return;
+        imported = 0;
+        StartProgress(progress, int(lines.size()));
+        stop = importUntilRefused(table, columns, lines, progress, &imported);
+    };
     // All the rows go in one transaction: one write to disk for the whole
     // import instead of one per row, and a refusal of the server leaves
     // the table as it was. A line the import cannot read ends the loop

@@ -768,7 +768,7 @@ bool DataSet::isBlank(const QString &fieldName) const
     return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-QVariant DataSet::convert(const Field &f, const QVariant &v) const
+QVariant DataSet::convert(const Field &f, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QVariant();

@@ -138,6 +138,10 @@ public:
     QVariant oldValue(const QString &field) const;
     // Empty: null or an empty text.
     bool isBlank(const QString &field) const;
+    // The value `v` becomes in field `f`: texts read as the field's type
+    // (decimal ',' or '.', dates dd/MM/yyyy), an empty text null. Throws
+    // std::invalid_argument ("'x' não é um valor válido para o campo 'f'.").
+    static QVariant convert(const Field &f, const QVariant &v);
     // Sets a field of the current row; in browse state this starts an edit.
     void setValue(const QString &field, const QVariant &value);
     void clearValue(const QString &field) { setValue(field, QVariant()); }
@@ -234,7 +238,6 @@ private:
     QVariant rowValue(const Row &row, int fieldIndex) const;
     const Row *viewRow(int row) const;
     const Row *currentRow() const;
-    QVariant convert(const Field &f, const QVariant &v) const;
     void setCursor(int row, bool force = false);
     void startInsert(bool atEnd);
     void writeInsert(StoredRow &row);
