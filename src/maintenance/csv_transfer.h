@@ -4,6 +4,8 @@
 // quotes doubled), CR LF after every row. Read back from that, from the
 // older unquoted Windows-1252 export, and from what spreadsheet programs
 // save (quoted or not, UTF-8 with or without the mark, or Windows-1252).
+#include "maintenance/text_encoding.h"
+
 #include <QString>
 
 class QProgressBar;
@@ -24,12 +26,3 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
 // import (the user was told which one and how many rows went in).
 bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
                    QString *reason = nullptr);
-
-// The text of a file's bytes: UTF-8 (its mark dropped) when the bytes are
-// valid UTF-8, else Windows-1252 (`windows1252` then true), so a file is
-// never read with replacement characters.
-QString DecodeText(const QByteArray &bytes, bool *windows1252 = nullptr);
-// Every byte is one character; the five bytes Windows-1252 leaves
-// unassigned become the control characters of the same number, as Windows
-// reads them, so nothing is lost.
-QString FromWindows1252(const QByteArray &bytes);

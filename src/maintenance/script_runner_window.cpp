@@ -46,6 +46,11 @@ TfmSQLScriptRunner::TfmSQLScriptRunner(QWidget *parent)
     lblEstado_->setObjectName(QStringLiteral("lblEstado"));
     lblEstado_->setGeometry(90, 128, 370, 20);
 
+    // The encoding the script was read in, told once it has run.
+    lblEncoding_ = new QLabel(this);
+    lblEncoding_->setObjectName(QStringLiteral("lblCodificacao"));
+    lblEncoding_->setGeometry(36, 190, 420, 20);
+
     pbProgress_ = new QProgressBar(this);
     pbProgress_->setObjectName(QStringLiteral("pbProgress"));
     pbProgress_->setAccessibleName(QStringLiteral("Progresso da execução do script"));
@@ -92,7 +97,8 @@ void TfmSQLScriptRunner::runScript()
     pbProgress_->show();
     QApplication::processEvents();
 
-    const QStringList lines = ReadScriptLines(scriptFile_);
+    QString encoding;
+    const QStringList lines = ReadScriptLines(scriptFile_, &encoding);
     if (lines.isEmpty()) {
         ShowMessageDialog(QStringLiteral("O ficheiro \"Tesselmar.SQL\" encontra-se vazio!"), MsgKind::Error, mbOK);
     } else {
@@ -113,6 +119,7 @@ void TfmSQLScriptRunner::runScript()
         const bool removed = QFile::remove(scriptFile_) || !QFile::exists(scriptFile_);
         lblEstado_->setText(result.ok() ? QStringLiteral("Por favor reinicie o Tesselmar.")
                                         : QStringLiteral("Terminado com erros. Por favor reinicie o Tesselmar."));
+        lblEncoding_->setText(QStringLiteral("Codificação: %1").arg(encoding));
         if (!result.ok())
             ShowMessageDialog(ScriptFailureText(result), MsgKind::Warning, mbOK);
         if (!removed)

@@ -17,6 +17,8 @@ public:
     QString scriptFile() const { return scriptFile_; }
 
     QLabel *statusLabel() const { return lblEstado_; }
+    // "Codificação: UTF-8" or "Codificação: Windows-1252" after a run.
+    QLabel *encodingLabel() const { return lblEncoding_; }
     QProgressBar *progressBar() const { return pbProgress_; }
     QPushButton *runButton() const { return btnExecutar_; }
     QPushButton *closeButton() const { return btnFechar_; }
@@ -29,6 +31,7 @@ private:
 
     QString scriptFile_;
     QLabel *lblEstado_;
+    QLabel *lblEncoding_;
     QProgressBar *pbProgress_;
     QPushButton *btnExecutar_;
     QPushButton *btnFechar_;

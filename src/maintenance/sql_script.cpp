@@ -1,5 +1,6 @@
 #include "maintenance/sql_script.h"
 
+#include "maintenance/text_encoding.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
 
@@ -89,12 +90,15 @@ QList<int> ScriptRunResult::failedLines() const
     return lines;
 }
 
-QStringList ReadScriptLines(const QString &path)
+QStringList ReadScriptLines(const QString &path, QString *encoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString text = QString::fromUtf8(file.readAll());
+    bool windows1252 = false;
+    const QString text = DecodeText(file.readAll(), &windows1252);
+    if (encoding)
+        *encoding = EncodingName(windows1252);
     if (text.isEmpty())
         return {};
     QStringList lines = text.split(QLatin1Char('\n'));

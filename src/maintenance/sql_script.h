@@ -38,9 +38,11 @@ using ScriptStatementRunner = std::function<bool(const QString &statement, QStri
 // Told before each line (from 1) of `count`, empty ones included.
 using ScriptLineObserver = std::function<void(int line, int count)>;
 
-// The lines of a script file (UTF-8, CR LF or LF line ends), in order, with
-// their line ends removed. A file that cannot be read gives no line.
-QStringList ReadScriptLines(const QString &path);
+// The lines of a script file (CR LF or LF line ends), in order, with their
+// line ends removed. A file that cannot be read gives no line. The bytes are
+// read as UTF-8, with or without its mark, else as Windows-1252 (what older
+// Windows editors save); `encoding` receives the name of the one used.
+QStringList ReadScriptLines(const QString &path, QString *encoding = nullptr);
 
 // The statements of one line, as the server's own reading finds them: the
 // line is cut at each ';' that is not inside a quoted text or name (', ",

@@ -186,6 +186,27 @@ private slots:
         }
     }
 
+    // A script an older Windows editor saved is read as Windows-1252: its
+    // accents and euro sign are stored as written, and the window says how
+    // it was read.
+    void aWindows1252ScriptIsStoredAsWritten()
+    {
+        ModuleFixture fx;
+        writeScript("INSERT INTO socio (nome) VALUES ('Associa\xE7\xE3o \x80')\r\n");
+        TfmSQLScriptRunner window;
+        prompt::Script script;
+        QTest::mouseClick(window.runButton(), Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(fx.scalar("SELECT nome FROM socio").toString(), QString("Associação €"));
+        QCOMPARE(window.encodingLabel()->text(), QString("Codificação: Windows-1252"));
+
+        writeScript("INSERT INTO socio (nome) VALUES ('ção €')\n");
+        TfmSQLScriptRunner again;
+        QTest::mouseClick(again.runButton(), Qt::LeftButton);
+        QCOMPARE(fx.scalar("SELECT nome FROM socio ORDER BY id DESC LIMIT 1").toString(), QString("ção €"));
+        QCOMPARE(again.encodingLabel()->text(), QString("Codificação: UTF-8"));
+    }
+
     void cleanupTestCase() { TestInstallation::instance().stop(); }
 };
 

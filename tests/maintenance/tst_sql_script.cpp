@@ -166,23 +166,32 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("crlf") << QByteArray("A\r\n\r\nB\r\n") << QStringList{"A", "", "B"};
-        QTest::newRow("lf, no final end") << QByteArray("A\nB") << QStringList{"A", "B"};
-        QTest::newRow("empty") << QByteArray() << QStringList{};
-        QTest::newRow("utf-8") << QByteArray("UPDATE t SET n='ção'\n") << QStringList{"UPDATE t SET n='ção'"};
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("crlf") << QByteArray("A\r\n\r\nB\r\n") << QStringList{"A", "", "B"} << "UTF-8";
+        QTest::newRow("lf, no final end") << QByteArray("A\nB") << QStringList{"A", "B"} << "UTF-8";
+        QTest::newRow("empty") << QByteArray() << QStringList{} << "UTF-8";
+        QTest::newRow("utf-8") << QByteArray("UPDATE t SET n='ção'\n") << QStringList{"UPDATE t SET n='ção'"}
+                               << "UTF-8";
+        QTest::newRow("utf-8 with its mark") << QByteArray("\xEF\xBB\xBFUPDATE t SET n='ção €'\r\n")
+                                             << QStringList{"UPDATE t SET n='ção €'"} << "UTF-8";
+        QTest::newRow("windows-1252") << QByteArray("UPDATE t SET n='\xE7\xE3o \x80'\r\nSELECT 1\r\n")
+                                      << QStringList{"UPDATE t SET n='ção €'", "SELECT 1"} << "Windows-1252";
     }
 
     void readsLines()
     {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
+        QFETCH(QString, encoding);
         QTemporaryDir dir;
         const QString path = dir.filePath("Tesselmar.sql");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        QCOMPARE(ReadScriptLines(path), lines);
+        QString used;
+        QCOMPARE(ReadScriptLines(path, &used), lines);
+        QCOMPARE(used, encoding);
         QCOMPARE(ReadScriptLines(dir.filePath("missing.sql")), QStringList{});
     }
 };
