@@ -16,7 +16,7 @@ bool askRemoveActivityData()
     return ShowMessageDialog(QStringLiteral("Deseja Remover todos os dados referentes a esta Modalidade?\r\n\r\n"
                                             "Exemplo: \r\n                 Inscrições de Sócios.\r\n"
                                             "                 Listagem de Quotas Pagas/ Não pagas."),
-                             MsgKind::Confirmation, mbYes | mbNo) == mbYes;
+                             MsgKind::Confirmation, mbYes | mbNo, mbNo) == mbYes;
 }
 
 } // namespace

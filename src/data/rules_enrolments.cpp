@@ -66,7 +66,7 @@ bool askEnrolmentDeletion(TDMDB &dm, DataSet &t)
     const QString what = d.count == 1 ? QStringLiteral("A quota desta inscrição será apagada com ela.")
                                       : QStringLiteral("As ") + QString::number(d.count) +
                                             QStringLiteral(" quotas desta inscrição serão apagadas com ela.");
-    return ShowMessageDialog(what + QStringLiteral("\r\nDeseja continuar?"), MsgKind::Confirmation, mbYes | mbNo) ==
+    return ShowMessageDialog(what + QStringLiteral("\r\nDeseja continuar?"), MsgKind::Confirmation, mbYes | mbNo, mbNo) ==
            mbYes;
 }
 

@@ -21,9 +21,9 @@ struct MemberDeletion {
 void askMemberDeletion(MemberDeletion &answers)
 {
     answers.dues = ShowMessageDialog(QStringLiteral("Deseja Apagar todas as Quotas associadas a este Sócio?"),
-                                     MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+                                     MsgKind::Confirmation, mbYes | mbCancel, mbCancel) == mbYes;
     answers.receipts = ShowMessageDialog(QStringLiteral("Deseja Apagar todos os Recibos associados a este Sócio?"),
-                                         MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+                                         MsgKind::Confirmation, mbYes | mbCancel, mbCancel) == mbYes;
     answers.asked = true;
 }
 

@@ -1,7 +1,9 @@
 #include "maintenance/backup.h"
 #include "maintenance/dump_check.h"
+#include "maintenance/restore_question.h"
 
 #include "data/data_module.h"
+#include "data/register_counts.h"
 #include "data/schema_upgrade.h"
 #include "data/progress_window.h"
 #include "platform/archive/zip_archive.h"
@@ -341,6 +343,22 @@ QString askRestoreFile()
 {
     return ChooseFileToOpen({QStringLiteral("Procurar ficheiro de Backup"), QStringLiteral("SQL|*.sql|Zip|*.zip"),
                              QStringLiteral("zip"), AppDir() + QStringLiteral("AppData/db_backup/"), 1});
+// A copy the user picked replaces everything stored: asked first, naming
+// the copy's date and what it replaces; "Não" is the default answer.
+bool confirmRestore(const QString &file)
+{
+    std::optional<RegisterCounts> now;
+    if (TDMDB *dm = DM()) {
+        try {
+            now = CountRegister(dm->_db);
+        } catch (const ds::DbError &) {
+            // A register that cannot be counted is replaced all the same.
+        }
+    }
+    return ShowMessageDialog(RestoreQuestion(file, BackupCopyDate(file), now), MsgKind::Confirmation, mbYes | mbNo,
+                             mbNo) == mbYes;
+}
+
 }
 
 // The open table objects whose row is being edited, by caption.
@@ -458,6 +476,8 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
     if (!editing.isEmpty()) {
         warn(RestoreFailText,
              QStringLiteral("Há alterações por guardar em: %1.\r\nGuarde-as ou cancele-as antes de restaurar.")
+    if (chosen.isEmpty() && !confirmRestore(file))
+        return false;
                  .arg(editing.join(QStringLiteral(", "))));
         return false;
     }

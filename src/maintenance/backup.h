@@ -13,7 +13,8 @@ public:
     // archive (known by its first bytes), to the client in its sandbox, once
     // the dump is found to be a complete dump of this program's database
     // (CheckDumpFile); an empty
-    // `file` asks the user for one. Before anything is replaced the current
+    // `file` asks the user for one, then whether it may replace what is
+    // stored (RestoreQuestion). Before anything is replaced the current
     // database is kept in "antes_restauro_<dd-MM-yyyy_HHmmss>.zip" in the
     // backup folder; an archive with an entry that would leave its folder is
     // refused whole; when the client fails part-way that copy is applied

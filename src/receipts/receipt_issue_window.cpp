@@ -144,7 +144,7 @@ void TfmFichaRecibo::deleteReceipt()
     ds::DataSet &receipts = ReceiptTable();
     if (!receipts.isActive() || receipts.isEmpty())
         return;
-    if (ShowMessageDialog(QStringLiteral("Deseja Apagar este Recibo?"), MsgKind::Warning, mbYes | mbNo) != mbYes)
+    if (ShowMessageDialog(QStringLiteral("Deseja Apagar este Recibo?"), MsgKind::Warning, mbYes | mbNo, mbNo) != mbYes)
         return;
     // The dialog belongs to the receipt just issued: once that is gone it
     // closes rather than show another receipt.

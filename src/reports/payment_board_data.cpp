@@ -12,6 +12,7 @@
 namespace {
 
 int boardYear = 0;
+QString boardActivity;
 
 struct MemberCells {
     std::array<double, 12> owed{};
@@ -64,9 +65,15 @@ QHash<qint64, MemberCells> ReadDues(PaymentBoardKind kind, const QVariant &activ
 
 int PaymentBoardYear() { return boardYear; }
 
+QString PaymentBoardActivity() { return boardActivity; }
+
 int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year)
 {
     boardYear = year;
+    {
+        QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT nome FROM modalidade WHERE id=?"), {activityId});
+        boardActivity = q.next() ? q.value(0).toString() : QString();
+    }
     ds::DataSet &board = *DM()->RxQuadroContas;
     struct Frozen {
         ds::DataSet &a, &b;

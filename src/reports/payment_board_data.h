@@ -24,3 +24,5 @@ int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVari
 // The year of the last board filled (0 before the first), for the board's
 // title when it has no rows.
 int PaymentBoardYear();
+// The name of the activity of the last board filled, for its title.
+QString PaymentBoardActivity();

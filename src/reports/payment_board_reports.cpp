@@ -18,7 +18,7 @@ using report::Font;
 namespace {
 
 const QString Caption = QStringLiteral("Ficha de Impressão - Quadro de Pagamento de Quotas");
-const QString TitleText = QStringLiteral("Quadro de Pagamento de Quotas -");
+const QString TitleText = QStringLiteral("Quadro de Pagamento de Quotas");
 const char *const Months[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 constexpr double MonthLeft = 53.2, MonthStep = 17.2, MonthWidth = 15.9;
 constexpr double FirstRule = 52.4, LastRule = 258.8, TotalsLeft = 259.6;
@@ -96,17 +96,22 @@ report::Layout NewBoard(const QString &title, const QString &caption, QPageLayou
     return layout;
 }
 
-// "Quadro de Pagamento de Quotas -" and the board's year: the rows' year,
-// or the year the board was filled for when it has none.
-Element YearField(const QRectF &rect, const Font &font)
+// The board's title, centred: "Quadro de Pagamento de Quotas - <activity>
+// - <year>", from the last board filled (the rows' year first).
+Element FilledBoardTitle(const QRectF &rect, const Font &font)
 {
-    Element e = Text(ElementKind::Field, rect, font, Qt::AlignLeft | Qt::AlignVCenter);
-    e.name = QStringLiteral("ano");
+    Element e = Text(ElementKind::Field, rect, font, Qt::AlignCenter);
+    e.name = QStringLiteral("titulo");
     e.compute = [](int) {
         ds::DataSet *board = DM()->RxQuadroContas;
-        if (board->isActive() && board->rowCount() > 0)
-            return board->displayText(0, QStringLiteral("ano"));
-        return PaymentBoardYear() > 0 ? QString::number(PaymentBoardYear()) : QString();
+        const QString year = board->isActive() && board->rowCount() > 0 ? board->displayText(0, QStringLiteral("ano"))
+                             : PaymentBoardYear() > 0                     ? QString::number(PaymentBoardYear())
+                                                                          : QString();
+        QStringList parts{TitleText};
+        for (const QString &part : {PaymentBoardActivity(), year})
+            if (!part.isEmpty())
+                parts << part;
+        return parts.join(QStringLiteral(" - "));
     };
     return e;
 }
@@ -131,10 +136,7 @@ report::Layout MonthlyPaymentBoard(ds::DataSet *)
 {
     report::Layout layout = NewBoard(QStringLiteral("Quadro de Pagamento de Quotas"), Caption, QPageLayout::Landscape);
     Band &title = layout.add(BandKind::Title, 17.7);
-    Element &heading = title.add(Label(QRectF(1.6, 4.5, 275.7 - 1.6, 7.0), TitleText, Arial(16)));
-    heading.name = QStringLiteral("titulo");
-    // The centred title ends near 182 mm; the year follows it.
-    title.add(YearField(QRectF(184.2, 4.8, 20.0, 6.5), Arial(14)));
+    title.add(FilledBoardTitle(QRectF(1.6, 4.5, 275.7 - 1.6, 7.0), Arial(16)));
     AddMonthHeadings(title, 12.7, QColor(0xF0, 0xF0, 0xF0));
 
     Band &detail = layout.add(BandKind::Detail, 12.2);
@@ -166,10 +168,7 @@ report::Layout AnnualPaymentBoard(ds::DataSet *)
 {
     report::Layout layout = NewBoard(QStringLiteral("Quadro de Pagamento de Quotas"), Caption, QPageLayout::Portrait);
     Band &title = layout.add(BandKind::Title, 16.4);
-    Element &heading = title.add(Label(QRectF(0.8, 4.0, 189.4 - 0.8, 6.0), TitleText, Arial(14, true)));
-    heading.name = QStringLiteral("titulo");
-    // The centred title ends near 137 mm; the year follows it.
-    title.add(YearField(QRectF(139.2, 3.7, 20.0, 6.6), Arial(14)));
+    title.add(FilledBoardTitle(QRectF(0.8, 4.0, 189.4 - 0.8, 6.0), Arial(14, true)));
     const double top = 10.6, height = 5.2;
     const QColor shade(0xE6, 0xE6, 0xE6), light(0xF8, 0xF8, 0xF8), border(0x64, 0x64, 0x64);
     AddCell(title, QRectF(0, top, PortraitWidth, height), shade, border);
@@ -206,8 +205,15 @@ report::Layout BlankPaymentBoard(ds::DataSet *)
                                      QStringLiteral("Ficha de Impressão - Quadro de Pagamento de Quotas (Simples)"),
                                      QPageLayout::Landscape);
     Band &title = layout.add(BandKind::Title, 17.5);
-    Element &heading = title.add(Label(QRectF(0, 4.0, LandscapeWidth, 7.0), TitleText, Arial(16)));
+    // The current activity's name, and a blank for the year written by hand.
+    Element heading = Text(ElementKind::Field, QRectF(0, 4.0, LandscapeWidth, 7.0), Arial(16), Qt::AlignCenter);
     heading.name = QStringLiteral("titulo");
+    heading.compute = [](int) {
+        const QString activity = DM()->ztModalidade->value(QStringLiteral("nome")).toString();
+        return TitleText + (activity.isEmpty() ? QString() : QStringLiteral(" - ") + activity) +
+               QStringLiteral(" - Ano ________");
+    };
+    title.add(heading);
     AddMonthHeadings(title, 12.4, QColor(0xE6, 0xE6, 0xE6));
 
     Band &detail = layout.add(BandKind::Detail, 6.1);

@@ -1,5 +1,6 @@
 #include "setup/provision.h"
 
+#include "data/payment_means.h"
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
@@ -130,7 +131,8 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
     return true;
 }
 
-// The statements that fill a new server: database, tables, accounts.
+// The statements that fill a new server: database, tables, the usual means
+// of payment, accounts.
 QStringList schemaStatements(const QString &programPassword, const QString &rootPassword)
 {
     QStringList sql{
@@ -160,6 +162,7 @@ bool fillDatabase(const QString &socket, const QString &programPassword, const Q
             for (const QString &statement : schemaStatements(programPassword, rootPassword)) {
                 if (!q.exec(statement)) {
                     // An account's statement carries its password: never shown.
+    sql << UsualPaymentMeansInsert();
                     QString shown = statement;
                     shown.replace(QRegularExpression(QStringLiteral("IDENTIFIED BY '(?:[^'\\\\]|\\\\.)*'")),
                                   QStringLiteral("IDENTIFIED BY ***"));

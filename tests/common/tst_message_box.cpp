@@ -16,7 +16,8 @@ Q_DECLARE_METATYPE(MsgKind)
 namespace {
 
 // Shows the box and, once it runs modally, hands it to act.
-MsgButton showAndAct(MsgKind kind, const QString &text, MsgButtons buttons, std::function<void(QDialog *)> act)
+MsgButton showAndAct(MsgKind kind, const QString &text, MsgButtons buttons, std::function<void(QDialog *)> act,
+                     MsgButton defaultButton = mbNone)
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
@@ -29,7 +30,7 @@ MsgButton showAndAct(MsgKind kind, const QString &text, MsgButtons buttons, std:
         act(box);
     });
     poll->start();
-    return prompt::ShowMessageBox(ShownMessage{kind, text, buttons});
+    return prompt::ShowMessageBox(ShownMessage{kind, text, buttons, defaultButton});
 }
 
 QStringList captions(QDialog *box)
@@ -62,6 +63,8 @@ private slots:
     void buttonsSitCentredOnTheBand();
     void wideButtonsGrowTheBox();
     void textShownWithLineBreaks();
+    void enterAnswersTheDefaultButton_data();
+    void enterAnswersTheDefaultButton();
 };
 
 void TestMessageBox::titleCaptionsAndResult_data()
@@ -204,6 +207,38 @@ void TestMessageBox::textShownWithLineBreaks()
                    QVERIFY(label->width() >= label->sizeHint().width());
                    box->accept();
                });
+}
+
+void TestMessageBox::enterAnswersTheDefaultButton_data()
+{
+    QTest::addColumn<unsigned>("buttons");
+    QTest::addColumn<unsigned>("named"); // the caller's default, mbNone for none
+    QTest::addColumn<unsigned>("result");
+    QTest::newRow("none named: the first") << unsigned(mbYes | mbNo) << unsigned(mbNone) << unsigned(mbYes);
+    QTest::newRow("Não named") << unsigned(mbYes | mbNo) << unsigned(mbNo) << unsigned(mbNo);
+    QTest::newRow("Cancelar named") << unsigned(mbYes | mbCancel) << unsigned(mbCancel) << unsigned(mbCancel);
+    QTest::newRow("Sim named") << unsigned(mbYes | mbNo) << unsigned(mbYes) << unsigned(mbYes);
+    QTest::newRow("a button not shown: the first") << unsigned(mbOK | mbCancel) << unsigned(mbNo) << unsigned(mbOK);
+}
+
+void TestMessageBox::enterAnswersTheDefaultButton()
+{
+    QFETCH(unsigned, buttons);
+    QFETCH(unsigned, named);
+    QFETCH(unsigned, result);
+    QString focused;
+    const MsgButton answer = showAndAct(
+        MsgKind::Confirmation, "Deseja cancelar o pagamento já efectuado?", buttons,
+        [&focused](QDialog *box) {
+            if (auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget()))
+                focused = b->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        MsgButton(named));
+    QCOMPARE(unsigned(answer), result);
+    // The default button also holds the focus, so a screen reader names it.
+    QCOMPARE(focused.remove('&'), QStringList({"Sim", "Não", "OK", "Cancelar"})
+                                      .at(result == mbYes ? 0 : result == mbNo ? 1 : result == mbOK ? 2 : 3));
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -4,6 +4,7 @@
 // editing in place, the joining fee twice, a year removed, a year that the
 // enrolment has already, the year list, the keys of the grid, the hints and
 // the names assistive technology reads.
+#include "data/payment_means.h"
 #include "forms/dues/dues_board.h"
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -34,11 +36,14 @@ struct Prompts {
     QList<Step> steps;
     QStringList shownValues; // the text each value prompt opened with
     QStringList classes;     // every prompt shown, by class
+    QStringList lines;       // what each prompt said it asks
 
     Prompts()
     {
         prompt::SetDialogRunner([this](QDialog &d) {
             classes << QString::fromLatin1(d.metaObject()->className());
+            if (auto *line = d.findChild<QLabel *>(QStringLiteral("lblLine")))
+                lines << line->text();
             if (auto *v = qobject_cast<TfmMessageValor *>(&d))
                 shownValues << v->value();
             if (steps.isEmpty())
@@ -388,6 +393,8 @@ private slots:
         b.clickPaid(id);
         QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja cancelar o pagamento já efectuado?")});
         QCOMPARE(script.shown().first().buttons, MsgButtons(mbYes | mbNo));
+        // Enter keeps the payment: "Não" is the default answer.
+        QCOMPARE(script.shown().first().defaultButton, mbNo);
         QVERIFY(p.classes.isEmpty());
         const bool yes = answer == mbYes;
         QCOMPARE(c.due(id, "total_pago").toDouble(), yes ? 0.0 : 10.0);
@@ -418,6 +425,8 @@ private slots:
                                               QStringLiteral("O pagamento desta quota consta do recibo Nº 7 de "
                                                              "02/01/2026.\r\nSe cancelar o pagamento, o recibo fica "
                                                              "anulado.\r\nDeseja continuar?")}));
+        QCOMPARE(script.shown()[0].defaultButton, mbNo);
+        QCOMPARE(script.shown()[1].defaultButton, mbNo);
         QCOMPARE(c.due(id, "total_pago").toDouble(), 10.0);
         QCOMPARE(c.f.scalar("SELECT enabled FROM recibo_header WHERE id=7").toInt(), 0);
 
@@ -443,6 +452,60 @@ private slots:
                  QStringLiteral("Pagamento da quota de Janeiro %1 cancelado em %2.")
                      .arg(c.year)
                      .arg(QDate::currentDate().toString("dd/MM/yyyy")));
+    }
+
+    // A club without any means of payment: the first payment offers the
+    // usual ones; declined, nothing is paid and the user is told why.
+    void paymentWithoutMeansOffersTheUsualOnes_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void paymentWithoutMeansOffersTheUsualOnes()
+    {
+        QFETCH(bool, accept);
+        Club c;
+        c.f->_db.exec("DELETE FROM pagamento_tipo");
+        c.f->ztPagTipo->refresh();
+        const qint64 id = c.f.addDue(c.year, 1, 10);
+        Board b;
+        Prompts p;
+        p.value(QStringLiteral("10"));
+        p.choose(2);
+        p.choose(0);
+        prompt::Script script;
+        script.answer(accept ? mbYes : mbNo);
+        b.clickPaid(id);
+        QVERIFY(script.texts().first().startsWith("Não existe nenhuma Forma de Pagamento registada.\r\nDeseja "
+                                                  "registar as habituais (Numerário, Multibanco, Transferência "
+                                                  "Bancária, Cheque, Débito Directo)?"));
+        QCOMPARE(script.shown().first().defaultButton, mbYes);
+        const QStringList stored =
+            c.f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id SEPARATOR '|') FROM pagamento_tipo").toString().split(
+                '|', Qt::SkipEmptyParts);
+        if (accept) {
+            QCOMPARE(script.texts().size(), 1);
+            QCOMPARE(stored, UsualPaymentMeans());
+            QCOMPARE(c.due(id, "enabled").toInt(), 1);
+            QCOMPARE(c.f.scalar(QStringLiteral("SELECT nome FROM pagamento_tipo WHERE id=%1")
+                                    .arg(c.due(id, "id_pagamento_tipo").toLongLong()))
+                         .toString(),
+                     QStringLiteral("Transferência Bancária"));
+            // Each prompt says what it asks.
+            QCOMPARE(p.lines, (QStringList{QStringLiteral("Valor pago por Ana da quota de Janeiro %1 (em dívida: %2).")
+                                               .arg(c.year)
+                                               .arg(euros("10,00")),
+                                           QStringLiteral("Forma de Pagamento da quota de Janeiro %1:").arg(c.year),
+                                           QStringLiteral("Opção de Pagamento da quota de Janeiro %1:").arg(c.year)}));
+        } else {
+            QCOMPARE(script.texts().size(), 2);
+            QVERIFY(script.texts().last().startsWith("O pagamento não foi registado"));
+            QVERIFY(stored.isEmpty());
+            QVERIFY(p.classes.isEmpty()); // not even the amount asked
+            QCOMPARE(c.due(id, "enabled").toInt(), 0);
+            QCOMPARE(c.due(id, "total_pago").toDouble(), 0.0);
+        }
     }
 
     // Only dues that have fallen due count in the stored debts.

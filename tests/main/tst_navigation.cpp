@@ -134,6 +134,10 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->child(2)->text(0), "Sócios");
         QCOMPARE(tree->topLevelItem(0)->child(2)->data(0, Qt::UserRole).toInt(), 103);
         QCOMPARE(tree->topLevelItem(2)->child(7)->data(0, Qt::UserRole).toInt(), 208);
+        // Each board's item is named like the board it opens: the set-up
+        // window's monthly and annual boards, the blank "(Simples)" board.
+        QCOMPARE(tree->topLevelItem(2)->child(6)->text(0), "Quadro Pag. Quotas (Normal)");
+        QCOMPARE(tree->topLevelItem(2)->child(7)->text(0), "Quadro Pag. Quotas (Simples)");
         QCOMPARE(tree->topLevelItem(3)->child(5)->text(0), "Donativos");
         QVERIFY(tree->topLevelItem(1)->isExpanded());
         QVERIFY(main.action("actSair"));

@@ -217,7 +217,9 @@ private slots:
             return answer;
         });
         prompt::Script script;
+        script.answer(mbYes); // to the question before the copy replaces the data
         QVERIFY(restore({}));
+        QVERIFY(script.texts().first().startsWith("Deseja restaurar a cópia \"" + QFileInfo(archive()).fileName()));
         QCOMPARE(asked.title, QString("Procurar ficheiro de Backup"));
         QCOMPARE(asked.folder, backupDir());
         QCOMPARE(asked.filter, QString("SQL|*.sql|Zip|*.zip"));

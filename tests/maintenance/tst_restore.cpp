@@ -3,6 +3,7 @@
 // archive or a failing dump leaves the database as it was and the copy taken
 // before the restore is there. Also the backup window itself.
 #include "maintenance/backup.h"
+#include "maintenance/restore_question.h"
 #include "data/progress_window.h"
 #include "maintenance/backup_window.h"
 #include "platform/globals.h"
@@ -493,4 +494,66 @@ private slots:
 };
 
 QTEST_MAIN(TestRestore)
+    // A copy the user picks replaces the register only after a "Sim" to a
+    // question naming the copy, its date and what it replaces; "Não", the
+    // default answer, leaves everything as it was.
+    void aChosenCopyIsRestoredOnlyAfterAYes_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Não") << false;
+        QTest::newRow("Sim") << true;
+    }
+    void aChosenCopyIsRestoredOnlyAfterAYes()
+    {
+        QFETCH(bool, yes);
+        ModuleFixture fx;
+        fill(fx);
+        QVERIFY(RunDefaultBackup());
+        fx.addMember("Depois da cópia");
+        const QStringList current = contents(fx->_db);
+        prompt::SetFileChooser([this](const FileChoice &) { return archive(); });
+        prompt::Script script;
+        script.answer(yes ? mbYes : mbNo);
+        QCOMPARE(restore({}), yes);
+        prompt::SetFileChooser({});
+
+        const QDateTime made = BackupCopyDate(archive());
+        QVERIFY(made.isValid());
+        QCOMPARE(made.date(), QFileInfo(archive()).lastModified().date());
+        const QString question = script.texts().first();
+        QCOMPARE(question, QString("Deseja restaurar a cópia \"%1\", feita em %2?\r\n\r\nTodos os dados actuais serão "
+                                   "substituídos pelos da cópia: 3 sócios, 2 modalidades, 1 quota e 0 recibos, com a "
+                                   "associação, os utilizadores e o correio.\r\nAntes disso, os dados actuais são "
+                                   "guardados numa cópia \"antes_restauro_…\" na pasta de backups.")
+                               .arg(QFileInfo(archive()).fileName(), made.toString("dd/MM/yyyy 'às' HH:mm")));
+        QCOMPARE(script.shown().first().defaultButton, mbNo);
+        if (yes) {
+            QCOMPARE(script.texts().mid(1), QStringList{"Restauro Efectuado com sucesso!"});
+            QVERIFY(!fx->ztSocio->locate("nome", "Depois da cópia"));
+            QCOMPARE(safetyCopies().size(), 1);
+        } else {
+            QCOMPARE(script.texts().size(), 1);
+            QCOMPARE(contents(fx->_db), current);
+            QVERIFY(safetyCopies().isEmpty());
+        }
+    }
+
+    // The date of a dump is the one the dump tool wrote at its end; a file
+    // without it is dated by its last change.
+    void aDumpIsDatedByItsLastLine()
+    {
+        QTemporaryDir dir;
+        const QString dated = dir.filePath("copia.sql");
+        QVERIFY(WriteFile(dated, "-- MariaDB dump\n...\n-- Dump completed on 2024-03-05  9:07:41\n"));
+        QCOMPARE(BackupCopyDate(dated), QDateTime(QDate(2024, 3, 5), QTime(9, 7, 41)));
+        const QString undated = dir.filePath("outra.sql");
+        QVERIFY(WriteFile(undated, "SELECT 1;\n"));
+        QCOMPARE(BackupCopyDate(undated), QFileInfo(undated).lastModified());
+        // Counts that cannot be read are not told.
+        QCOMPARE(RestoreQuestion(undated, QDateTime(), std::nullopt),
+                 QString("Deseja restaurar a cópia \"outra.sql\", de data desconhecida?\r\n\r\nTodos os dados "
+                         "actuais serão substituídos pelos da cópia.\r\nAntes disso, os dados actuais são "
+                         "guardados numa cópia \"antes_restauro_…\" na pasta de backups."));
+    }
+
 #include "tst_restore.moc"

@@ -165,9 +165,10 @@ private slots:
         QCOMPARE(pages.size(), 1);
         const Page &page = pages.first();
         QCOMPARE(page.named("socio_nome").size(), 4);
-        QCOMPARE(page.named("ano").first()->text, "2025");
+        // The title names the activity and the year.
+        QCOMPARE(page.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Natação - 2025");
         const QStringList texts = page.texts();
-        for (const char *heading : {"SÓCIO NOME", "JAN", "DEZ", "TOTAIS", "Quadro de Pagamento de Quotas -"})
+        for (const char *heading : {"SÓCIO NOME", "JAN", "DEZ", "TOTAIS"})
             QVERIFY2(texts.contains(QString::fromUtf8(heading)), heading);
         int anaRow = -1;
         for (int i = 0; i < 4; ++i)
@@ -189,14 +190,14 @@ private slots:
         // The board's footer sits at the bottom of the landscape page.
         QCOMPARE(page.named("n_paginas").first()->rect.top(), 210 - 10 - 10.6 + 3.3);
 
-        // An activity without enrolments: an empty board that still names its year.
+        // An activity without enrolments: an empty board that still names its activity and year.
         const qint64 sailing = f.addActivity("Vela");
         f->ztModalidade->locate("id", sailing);
         QCOMPARE(FillPaymentBoard(PaymentBoardKind::Monthly, *f->ztModalidade_Socio, sailing, 2024), 0);
         report::Layout empty = reports::MonthlyPaymentBoard(nullptr);
         const Page emptyPage = report::AllPages(empty).first();
         QVERIFY(emptyPage.named("socio_nome").isEmpty());
-        QCOMPARE(emptyPage.named("ano").first()->text, "2024");
+        QCOMPARE(emptyPage.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Vela - 2024");
     }
 
     // Annual board: each enrolment's first annual due, 0 when it has none;
@@ -224,6 +225,7 @@ private slots:
         QCOMPARE(page.named("visto").size(), 4); // a tick box per member
         QCOMPARE(page.named("visto").first()->lineColor, QColor(0x64, 0x64, 0x64));
         QCOMPARE(page.named("visto").first()->rect, QRectF(10 + 1.3, page.named("visto").first()->rect.top(), 4.8, 4.8));
+        QCOMPARE(page.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Natação - 2025");
         const QStringList texts = page.texts();
         for (const char *t : {"Quota €", "Pag. Data", "SÓCIO NOME", "120,00 €", "Ana", "Duarte"})
             QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
@@ -246,12 +248,14 @@ private slots:
             names << e->text;
         QCOMPARE(names, QStringList({"Ana", "Bruno", "Carla", "Duarte"}));
         QVERIFY(page.texts().contains("NOV"));
+        // The title names the activity and leaves the year to be written.
+        QCOMPARE(page.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Natação - Ano ________");
 
         f.addActivity("Vela");
         report::Layout empty = reports::BlankPaymentBoard(nullptr);
         page = report::AllPages(empty).first();
         QVERIFY(page.named("socio_nome").isEmpty());
-        QVERIFY(page.texts().contains("Quadro de Pagamento de Quotas -"));
+        QCOMPARE(page.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Vela - Ano ________");
         QVERIFY(page.texts().contains("TOTAIS"));
         Q_UNUSED(c);
     }
@@ -311,8 +315,9 @@ private slots:
     {
         QTest::addColumn<bool>("monthly");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1 Ano") << false << QStringList({"Quadro de Pagamento de Quotas - 2025", "120,00 €", "Pag. Data"});
-        QTest::newRow("12 Meses") << true << QStringList({"Quadro de Pagamento de Quotas - 2025", "6,00 €", "4,00 €",
+        QTest::newRow("1 Ano") << false << QStringList({"Quadro de Pagamento de Quotas - Natação - 2025", "120,00 €",
+                                                       "Pag. Data"});
+        QTest::newRow("12 Meses") << true << QStringList({"Quadro de Pagamento de Quotas - Natação - 2025", "6,00 €", "4,00 €",
                                                           "25,00 €", "100,00 €", "TOTAIS"});
     }
     void printPaths()
@@ -371,6 +376,7 @@ private slots:
         main.printReport("TfmQRQuadroPagamentoQuotasSimples", f->ztModalidade, nullptr);
         const QString text = PdfText(path);
         QVERIFY2(text.contains("Carla") && text.contains("SÓCIO NOME"), qPrintable(text));
+        QVERIFY2(text.simplified().contains("Quadro de Pagamento de Quotas - Natação - Ano"), qPrintable(text));
     }
 
     // The main window's tree opens the set-up window modally; from it the

@@ -1,5 +1,6 @@
 // A program folder prepared by the real tesselmar-setup: the schema as the
 // server reports it, the accounts, and that running it again keeps the data.
+#include "data/payment_means.h"
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/server/server_account.h"
@@ -40,6 +41,8 @@ private slots:
         QCOMPARE(q.value(2).toInt(), 1);
         QVERIFY(!q.next());
 
+        // A new club's first payment finds the usual means of payment.
+        QCOMPARE(column("SELECT nome FROM pagamento_tipo ORDER BY id"), UsualPaymentMeans());
         // The program's own account, its password only in the owner-only
         // option file; it reaches the program's database and nothing else.
         QFile ini(ServerIniPath());

@@ -105,7 +105,7 @@ void TfmQuadroPagDetails::deleteYear()
     const QString year = cbxAno_->currentText();
     if (ShowMessageDialog(QStringLiteral("Deseja remover os dados referentes ao ano \"") + year +
                               QStringLiteral("\" do Sócio?"),
-                          MsgKind::Confirmation, mbYes | mbCancel) != mbYes)
+                          MsgKind::Confirmation, mbYes | mbCancel, mbCancel) != mbYes)
         return;
     EnrolmentKey key;
     if (currentEnrolment(&key)) {
@@ -134,7 +134,9 @@ void TfmQuadroPagDetails::createJoiningFee()
     if (hasRow(dues(), QStringLiteral("mes"), JoiningFee)) {
         ShowMessageDialog(QStringLiteral("A Joia já se encontra inserida neste ano!"), MsgKind::Warning, mbOK);
         return;
+    const QString member = DM()->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString();
     }
+    amountPrompt.setLine(QStringLiteral("Valor da Joia de ") + member + QStringLiteral(" (em euros):"));
     TfmMessageValor amountPrompt(this);
     amountPrompt.setValue(QStringLiteral("0") + DecimalSep + QStringLiteral("00"));
     // Asked again until it is an amount above zero: a fee of 0 € could
@@ -146,6 +148,8 @@ void TfmQuadroPagDetails::createJoiningFee()
         amount = AcceptDuesAmount(amountPrompt.value(), QStringLiteral("Valor"));
     }
 
+    yearPrompt.setLine(QStringLiteral("Ano a que pertence a Joia de ") + member + QStringLiteral(" (ex.: ") +
+                       QString::number(QDate::currentDate().year()) + QStringLiteral("):"));
     TfmMessageValor yearPrompt(this);
     yearPrompt.setValue(QString::number(QDate::currentDate().year()));
     if (RunModal(yearPrompt) != QDialog::Accepted)

@@ -3,6 +3,7 @@
 // has none, then the row stored so its totals, settled flag, date and the
 // debts follow. Or, on a settled row, the payment cancelled.
 #include "data/data_module.h"
+#include "data/payment_means.h"
 #include "domain/dues_plan.h"
 #include "forms/dues/dues_board.h"
 #include "platform/dataset/format.h"
@@ -25,11 +26,12 @@ QString euros(double amount) { return FormatFloat(QStringLiteral("0.00 €"), am
 // Lets the user pick one name of `choices` (ids and names in table order)
 // and writes the id of the first row of that name into `field` of the
 // current due. False when the choice was cancelled.
-bool chooseInto(QWidget *parent, ds::DataSet &choices, ds::DataSet &dues, const QString &field)
+bool chooseInto(QWidget *parent, ds::DataSet &choices, ds::DataSet &dues, const QString &field, const QString &line)
 {
     if (!choices.isActive() || choices.isEmpty())
         return true; // nothing to choose from
     TfmMessageRadio radio(parent);
+    radio.setLine(line);
     for (int row = 0; row < choices.rowCount(); ++row)
         radio.options << choices.value(row, QStringLiteral("nome")).toString();
     if (RunModal(radio) != QDialog::Accepted)
@@ -39,6 +41,28 @@ bool chooseInto(QWidget *parent, ds::DataSet &choices, ds::DataSet &dues, const 
             dues.setValue(field, choices.value(row, QStringLiteral("id")));
             break;
         }
+    return true;
+}
+
+// A payment states its means: when none is stored, the usual ones are
+// offered. False when the user declined, and nothing may be paid.
+bool ensurePaymentMeans()
+{
+    if (HasPaymentMeans(DM()->_db))
+        return true;
+    if (ShowMessageDialog(QStringLiteral("Não existe nenhuma Forma de Pagamento registada.\r\nDeseja registar as "
+                                         "habituais (") +
+                              UsualPaymentMeans().join(QStringLiteral(", ")) + QStringLiteral(")?"),
+                          MsgKind::Confirmation, mbYes | mbNo, mbYes) != mbYes) {
+        ShowMessageDialog(QStringLiteral("O pagamento não foi registado: precisa de uma Forma de Pagamento.\r\n"
+                                         "Registe-a em \"Forma de Pagamento\" e volte a pagar a quota."),
+                          MsgKind::Information, mbOK);
+        return false;
+    }
+    if (!DM()->RunInTransaction([]() { AddUsualPaymentMeans(DM()->_db); },
+                                QStringLiteral("Não foi possível registar as Formas de Pagamento.")))
+        return false;
+    DM()->ztPagTipo->refresh();
     return true;
 }
 
@@ -63,6 +87,12 @@ void TfmQuadroPagDetails::togglePayment()
 void TfmQuadroPagDetails::payRow()
 {
     ds::DataSet &d = dues();
+    if (d.value(QStringLiteral("id_pagamento_tipo")).toLongLong() == 0 && !ensurePaymentMeans())
+        return;
+    // Which due is paid, as the prompts say.
+    const QString due = d.value(QStringLiteral("mes")).toString() + QLatin1Char(' ') +
+                        d.value(QStringLiteral("ano")).toString();
+    const QString member = DM()->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString();
     const double paid = d.value(QStringLiteral("total_pago")).toDouble();
     // What is still owed after the discount: more cannot be paid, so a row
     // never owes less than nothing.
@@ -71,6 +101,8 @@ void TfmQuadroPagDetails::payRow()
 
     d.edit();
     TfmMessageValor prompt(this);
+    prompt.setLine(QStringLiteral("Valor pago por ") + member + QStringLiteral(" da quota de ") + due +
+                   QStringLiteral(" (em dívida: ") + proposal + QStringLiteral(")."));
     prompt.setValue(proposal);
     double value = 0;
     for (;;) {
@@ -98,12 +130,14 @@ void TfmQuadroPagDetails::payRow()
     }
 
     if (d.value(QStringLiteral("id_pagamento_tipo")).toLongLong() == 0 &&
-        !chooseInto(this, *DM()->ztPagTipo, d, QStringLiteral("id_pagamento_tipo"))) {
+        !chooseInto(this, *DM()->ztPagTipo, d, QStringLiteral("id_pagamento_tipo"),
+                    QStringLiteral("Forma de Pagamento da quota de ") + due + QLatin1Char(':'))) {
         d.cancel();
         return;
     }
     if (d.value(QStringLiteral("id_pagamento_opcao")).toLongLong() == 0 &&
-        !chooseInto(this, *DM()->ztPagOpcao, d, QStringLiteral("id_pagamento_opcao"))) {
+        !chooseInto(this, *DM()->ztPagOpcao, d, QStringLiteral("id_pagamento_opcao"),
+                    QStringLiteral("Opção de Pagamento da quota de ") + due + QLatin1Char(':'))) {
         d.cancel();
         return;
     }
@@ -115,7 +149,7 @@ void TfmQuadroPagDetails::payRow()
 void TfmQuadroPagDetails::cancelPayment()
 {
     if (ShowMessageDialog(QStringLiteral("Deseja cancelar o pagamento já efectuado?"), MsgKind::Confirmation,
-                          mbYes | mbNo) != mbYes)
+                          mbYes | mbNo, mbNo) != mbYes)
         return;
     ds::DataSet &d = dues();
     // A payment a receipt in force states cannot go quietly: the receipt is
@@ -134,7 +168,7 @@ void TfmQuadroPagDetails::cancelPayment()
                               numbers.join(QStringLiteral(", ")) +
                               QStringLiteral(".\r\nSe cancelar o pagamento, o recibo fica anulado.\r\n"
                                              "Deseja continuar?"),
-                          MsgKind::Confirmation, mbYes | mbNo) != mbYes)
+                          MsgKind::Confirmation, mbYes | mbNo, mbNo) != mbYes)
         return;
     const QString reason = QStringLiteral("Pagamento da quota de %1 %2 cancelado em %3.")
                                .arg(d.value(QStringLiteral("mes")).toString(), d.value(QStringLiteral("ano")).toString(),

@@ -321,7 +321,7 @@ void TfmFormularioAssoc::chooseLogo()
             ImportPicture(target, file, LogoBox, LogoBox);
     } else if (radio.chosenText() == QLatin1String("Remover Logotipo.")) {
         if (ShowMessageDialog(QStringLiteral("Deseja realmente Remover a Fotografia?"), MsgKind::Confirmation,
-                              mbYes | mbCancel) == mbYes)
+                              mbYes | mbCancel, mbCancel) == mbYes)
             DeletePicture(target);
     }
 }

@@ -16,14 +16,14 @@ bool ConfirmDeletePaymentEntry(ds::DataSet &t)
     return ShowMessageDialog(QStringLiteral("Deseja realmente Apagar o Registo \"") + text(t, "nome") +
                                  QStringLiteral("\" da Base de Dados?\r\nDepois de removido, campos que usem este "
                                                 "Registo, aparecerão vazios."),
-                             MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+                             MsgKind::Confirmation, mbYes | mbCancel, mbCancel) == mbYes;
 }
 
 bool ConfirmDeleteMailAccount(ds::DataSet &t)
 {
     return ShowMessageDialog(QStringLiteral("Deseja realmente Apagar o Registo \"") + text(t, "gmail") +
                                  QStringLiteral("\" da Base de Dados?"),
-                             MsgKind::Confirmation, mbYes | mbCancel) == mbYes;
+                             MsgKind::Confirmation, mbYes | mbCancel, mbCancel) == mbYes;
 }
 
 bool ConfirmDeleteDocument(ds::DataSet &t)

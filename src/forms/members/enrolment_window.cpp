@@ -230,7 +230,7 @@ void TfmFormularioInscSocios::addSelected()
 
 void TfmFormularioInscSocios::addAll()
 {
-    if (ShowMessageDialog(QStringLiteral("Deseja inserir todas as incrições?"), MsgKind::Warning, mbYes | mbCancel) !=
+    if (ShowMessageDialog(QStringLiteral("Deseja inserir todas as inscrições?"), MsgKind::Warning, mbYes | mbCancel) !=
         mbYes)
         return;
     if (!activityChosen())
@@ -266,7 +266,7 @@ void TfmFormularioInscSocios::addAll()
 void TfmFormularioInscSocios::removeSelected()
 {
     if (ShowMessageDialog(QStringLiteral("Lista de Quotas associadas a esta Modalidade, serão removidas!"),
-                          MsgKind::Warning, mbYes | mbCancel) != mbYes)
+                          MsgKind::Warning, mbYes | mbCancel, mbCancel) != mbYes)
         return;
     const QList<int> rows = selectedRows(dbgridInsc_);
     if (rows.isEmpty())
@@ -307,11 +307,12 @@ void TfmFormularioInscSocios::removeSelected()
 
 void TfmFormularioInscSocios::removeAll()
 {
-    if (ShowMessageDialog(QStringLiteral("Deseja remover todas as incrições?"), MsgKind::Warning, mbYes | mbCancel) !=
+    if (ShowMessageDialog(QStringLiteral("Deseja remover todas as inscrições?"), MsgKind::Warning,
+                          mbYes | mbCancel, mbCancel) !=
         mbYes)
         return;
     if (ShowMessageDialog(QStringLiteral("Lista de Quotas associadas a esta Modalidade, serão removidas!"),
-                          MsgKind::Warning, mbYes | mbCancel) != mbYes)
+                          MsgKind::Warning, mbYes | mbCancel, mbCancel) != mbYes)
         return;
     if (!activityChosen())
         return;

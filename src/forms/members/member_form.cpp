@@ -299,7 +299,7 @@ void TfmFormularioSocio::photoCommand()
             }
         } else if (choice.chosenIndex() == 1) {
             if (ShowMessageDialog(QStringLiteral("Deseja realmente Remover a Fotografia?"), MsgKind::Confirmation,
-                                  mbYes | mbCancel) == mbYes &&
+                                  mbYes | mbCancel, mbCancel) == mbYes &&
                 !DeletePicture(target) && QFile::exists(PictureFile(target)))
                 ShowMessageDialog(QStringLiteral("Não foi possível remover a Fotografia.\r\n") +
                                       QDir::toNativeSeparators(PictureFile(target)),

@@ -86,7 +86,7 @@ void TfmFormularioSocio::enrolmentCommand(int tag)
             break;
         if (ShowMessageDialog(QStringLiteral("Deseja Remover o Sócio da Modalidade: \"") +
                                   enrolments.value(QStringLiteral("nome_modalidade")).toString() + QStringLiteral("\"?"),
-                              MsgKind::Confirmation, mbYes | mbNo) == mbYes)
+                              MsgKind::Confirmation, mbYes | mbNo, mbNo) == mbYes)
             DM()->DeleteRecord(enrolments);
         break;
     default:
@@ -119,7 +119,7 @@ void TfmFormularioSocio::familyCommand(int tag)
                                   links.value(QStringLiteral("tipo_agregado")).toString() +
                                   QStringLiteral("\" com o nome: \"") + links.value(QStringLiteral("nome")).toString() +
                                   QStringLiteral("\"?"),
-                              MsgKind::Confirmation, mbYes | mbNo) == mbYes)
+                              MsgKind::Confirmation, mbYes | mbNo, mbNo) == mbYes)
             DM()->DeleteRecord(links);
         break;
     default:

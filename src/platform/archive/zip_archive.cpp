@@ -33,6 +33,9 @@ ZipEntry entryAt(zip_t *zip, zip_uint64_t index)
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX)
         entry.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+        entry.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
     return entry;
 }
 

@@ -3,6 +3,7 @@
 // one only once it is complete, extracting one into a folder, and reading
 // single entries bounded in size.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,7 @@ struct ZipEntry {
     QString name;
     bool isFolder = false; // the name ends with '/'
     bool isLink = false;   // stored as a symbolic link (Unix attributes)
+    QDateTime modified;    // when the entry was written, when the archive says
 };
 
 // The entries of `archive`, in stored order; false (with the reason in

@@ -161,6 +161,7 @@ public:
 
         auto *band = new ButtonBand(this);
         QPushButton *first = nullptr;
+        QPushButton *named = nullptr; // the caller's default button
         for (const ButtonDef &def : ButtonDefs) {
             if (!(message.buttons & def.button))
                 continue;
@@ -172,10 +173,12 @@ public:
             band->addButton(b, def.button == mbNoToAll || def.button == mbYesToAll);
             if (!first)
                 first = b;
+            if (def.button == message.defaultButton)
+                named = b;
         }
-        if (first) {
-            first->setDefault(true);
-            first->setFocus();
+        if (QPushButton *answer = named ? named : first) {
+            answer->setDefault(true);
+            answer->setFocus();
         }
 
         auto *outer = new QVBoxLayout(this);

@@ -29,9 +29,9 @@ QStringList DialogFilters(const QString &filter)
 }
 } // namespace
 
-MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons)
+MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons, MsgButton defaultButton)
 {
-    const ShownMessage message{kind, text, buttons};
+    const ShownMessage message{kind, text, buttons, defaultButton};
     if (messageHandler)
         return messageHandler(message);
     return prompt::ShowMessageBox(message);

@@ -28,8 +28,11 @@ enum MsgButton : unsigned {
 using MsgButtons = unsigned;
 
 // Shows a modal message box with Portuguese captions; returns the button
-// pressed (closing the box without a button counts as Cancel).
-MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons);
+// pressed (closing the box without a button counts as Cancel). Enter
+// answers `defaultButton`, or the first button when none is named: a
+// question that destroys or undoes something names its safe answer.
+MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons,
+                            MsgButton defaultButton = mbNone);
 
 // Runs a dialog modally (QDialog::exec) unless a test runner is installed.
 int RunModal(QDialog &dialog);
@@ -55,6 +58,7 @@ struct ShownMessage {
     MsgKind kind;
     QString text;
     MsgButtons buttons;
+    MsgButton defaultButton = mbNone; // the button Enter answers; none named: the first
 };
 
 namespace prompt {

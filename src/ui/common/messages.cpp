@@ -11,7 +11,7 @@ MsgButton ConfirmDeleteRecord(const QString &text)
 {
     return ShowMessageDialog(QStringLiteral("Deseja realmente Apagar o Registo \"") + text
                                  + QStringLiteral("\" da Base de Dados?"),
-                             MsgKind::Confirmation, mbYes | mbCancel);
+                             MsgKind::Confirmation, mbYes | mbCancel, mbCancel);
 }
 
 MsgButton NotifyRecordSaved()

@@ -24,3 +24,11 @@ PromptWindow::PromptWindow(const QString &caption, const QString &title, const Q
     btnCancel_->setAutoDefault(false);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+void PromptWindow::setLine(const QString &line)
+{
+    lblLine_->setText(line);
+    lblLine_->setWordWrap(true);
+    lblLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLine_->setFixedHeight(qMax(22, lblLine_->heightForWidth(ContentWidth)));
+}

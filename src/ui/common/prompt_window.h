@@ -16,6 +16,9 @@ public:
     PromptWindow(const QString &caption, const QString &title, const QString &line, QWidget *parent);
 
     QPushButton *okButton() const { return btnOK_; }
+    // The line of explanation: what the prompt asks, up to three lines
+    // (wrapped) above the content.
+    void setLine(const QString &line);
     QPushButton *cancelButton() const { return btnCancel_; }
 
 protected:
