@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/window_classes.h"
 #include "data/data_module.h"
+#include "help/show_help.h"
 #include "maintenance/backup.h"
 #include "platform/private_files.h"
 #include "maintenance/live_update_window.h"
@@ -135,6 +136,8 @@ int RunProgram(int argc, char *argv[])
     RemoveInterruptedArchives(AppDir() + QStringLiteral("AppData/db_backup/"));
 
     RegisterAllWindows();
+    // F1 in any window opens the manual at that window's section.
+    InstallHelpKey();
     // A database script of an update starts the server through it.
     SetDatabaseServerSwitch(SwitchDatabaseServer);
 

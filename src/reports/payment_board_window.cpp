@@ -151,7 +151,8 @@ void TfmFichaConfigQuadroQuotas::buttonClicked(const QString &name)
     const QToolButton *b = button(name);
     switch (b ? b->property("tag").toInt() : 0) {
     case 1: printBoard(); break;
+    case 2: OpenHelpFile(this); break;
     case 3: close(); break;
-    default: break; // "Ajuda" has no help file
+    default: break;
     }
 }

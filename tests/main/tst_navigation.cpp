@@ -189,11 +189,8 @@ private slots:
         QCOMPARE(modal, QStringList{"fmTesteAjuda"});
         QVERIFY(!main.windowInSlot("TfmTesteAjuda"));
 
-        // A help file for the window's name enables its help button.
-        QDir().mkpath(AppDir() + "AppData/pdf_help");
-        QFile pdf(AppDir() + "AppData/pdf_help/TesteAjuda.pdf");
-        QVERIFY(pdf.open(QIODevice::WriteOnly));
-        pdf.close();
+        // Opened modally, a window has its help button enabled: the manual
+        // built into the program has a section for every window.
         bool helpEnabled = false;
         answer = [&](QDialog &d) {
             helpEnabled = d.findChild<QAbstractButton *>("btnHelp")->isEnabled();
@@ -201,7 +198,6 @@ private slots:
         };
         main.openWindow("TfmTesteAjuda", true);
         QVERIFY(helpEnabled);
-        QFile::remove(pdf.fileName());
 
         main.openWindow("TfmNadaDisto", true);
         QCOMPARE(script.shown().size(), 1);

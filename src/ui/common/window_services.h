@@ -1,6 +1,6 @@
 #pragma once
 // Program-wide services of the main window, for every window: open a window
-// or a report by class name, and the help files.
+// or a report by class name, and the help.
 #include <QString>
 
 #include <functional>
@@ -29,9 +29,8 @@ void OpenWindow(const QString &className, bool modal);
 // closed. `data`, when given, is handed to the report.
 void PrintReport(const QString &className, ds::DataSet *check = nullptr, ds::DataSet *data = nullptr);
 
-// AppDir() + "AppData/pdf_help/" + the window's name without its first two
-// characters + ".pdf".
-QString HelpFilePath(const QWidget *window);
+// The "Ajuda" button of a window opened modally is enabled; it opens the
+// manual at the window's section, as F1 does.
 void EnableHelpButton(QWidget *window);
 void OpenHelpFile(const QWidget *window);
 

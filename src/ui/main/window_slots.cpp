@@ -1,5 +1,6 @@
 // The window services of the main window: windows and reports by class
-// name in their slots, the tab pages, the help files.
+// name in their slots, the tab pages, the help.
+#include "help/show_help.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
@@ -17,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QFile>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -191,23 +191,14 @@ void TfmMain::printReport(const QString &className, ds::DataSet *check, ds::Data
 
 // ---------------------------------------------------------------- free functions
 
-QString HelpFilePath(const QWidget *window)
-{
-    return AppDir() + QStringLiteral("AppData/pdf_help/") + window->objectName().mid(2) + QStringLiteral(".pdf");
-}
-
 void EnableHelpButton(QWidget *window)
 {
+    // Every window has its section in the manual built into the program.
     if (auto *help = window->findChild<QAbstractButton *>(QStringLiteral("btnHelp")))
-        help->setEnabled(QFile::exists(HelpFilePath(window)));
+        help->setEnabled(true);
 }
 
-void OpenHelpFile(const QWidget *window)
-{
-    const QString path = HelpFilePath(window);
-    if (QFile::exists(path))
-        OpenDocument(path);
-}
+void OpenHelpFile(const QWidget *window) { ShowHelpFor(window); }
 
 int WarnAssociationFirst()
 {

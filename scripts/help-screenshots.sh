@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Takes the pictures of the user manual (help/images/*.png) from the program
+# itself, offscreen, on a private test server with a small club: run it
+# after changing a window the manual shows, and commit the pictures.
+#
+#   scripts/help-screenshots.sh [BUILD_FOLDER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+flock /tmp/tesselmar-build.lock cmake --build "$build" -j2 --target help-screenshots
+QT_QPA_PLATFORM=offscreen "$build/bin/help-screenshots" "$root/help/images"
