@@ -24,12 +24,20 @@ constexpr int LabelLeft = 24, LabelWidth = 90, FieldLeft = 118, FieldWidth = 280
 
 TfmFormularioGmail::TfmFormularioGmail(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioGmail"), QStringLiteral("Ficha de Contas Gmail"), QSize(560, 390),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnDelete", "Apagar", "Apagar Registo"},
-                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", false},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações",
+                     [this]() {
+                         discard();
+                         startNew();
+                     }},
+                    {"btnDelete", "Apagar", "Apagar Registo", [this]() { remove(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", {}, false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         discard();
+                         accept();
+                     }}},
                    parent),
       table_(DM()->ztGmailAccount)
 {
@@ -119,33 +127,6 @@ void TfmFormularioGmail::focusAfterButton()
         return;
     if (dbedtGmail_->isVisible() && dbedtGmail_->isEnabled())
         dbedtGmail_->setFocus();
-}
-
-void TfmFormularioGmail::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnInsert"), QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
-                               QStringLiteral("btnDelete"), QStringLiteral("btnEdit"), QStringLiteral("btnPrint"),
-                               QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 1:
-        save();
-        break;
-    case 2:
-        discard();
-        startNew();
-        break;
-    case 3:
-        remove();
-        break;
-    case 6:
-        OpenHelpFile(this);
-        break;
-    case 7:
-        discard();
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFormularioGmail::trimField(const QString &field)

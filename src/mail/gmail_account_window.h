@@ -24,7 +24,6 @@ public:
     QCheckBox *showPasswordBox() const { return chkShowPassword_; }
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;

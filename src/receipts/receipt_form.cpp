@@ -27,12 +27,24 @@ Edit *addField(QWidget *form, const QString &caption, const QString &name, Edit 
 
 TfmFormularioRecibo::TfmFormularioRecibo(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioRecibo"), QStringLiteral("Formulário - Recibo"), QSize(680, 560),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnDelete", "Apagar", "Apagar Registo"},
-                    {"btnPrint", "Imprimir", "Imprimir Recibo"},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações",
+                     [this]() {
+                         if (receipts_->isActive()) {
+                             receipts_->cancel();
+                             receipts_->append();
+                         }
+                     }},
+                    {"btnDelete", "Apagar", "Apagar Registo", [this]() { deleteReceipt(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Recibo",
+                     [this]() { PrintReport(QStringLiteral("TfmQRFichaRecibo"), receipts_); }},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         if (receipts_->isEditing())
+                             receipts_->cancel();
+                         accept();
+                     }}},
                    parent),
       receipts_(&ReceiptTable())
 {
@@ -83,38 +95,6 @@ void TfmFormularioRecibo::reject()
     if (receipts_->isEditing())
         receipts_->cancel();
     RecordWindow::reject();
-}
-
-void TfmFormularioRecibo::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnSave"), QStringLiteral("btnCancel"), QStringLiteral("btnDelete"),
-                               QStringLiteral("btnPrint"), QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 0:
-        save();
-        break;
-    case 1:
-        if (receipts_->isActive()) {
-            receipts_->cancel();
-            receipts_->append();
-        }
-        break;
-    case 2:
-        deleteReceipt();
-        break;
-    case 3:
-        PrintReport(QStringLiteral("TfmQRFichaRecibo"), receipts_);
-        break;
-    case 4:
-        OpenHelpFile(this);
-        break;
-    case 5:
-        if (receipts_->isEditing())
-            receipts_->cancel();
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFormularioRecibo::save()

@@ -19,7 +19,6 @@ public:
     DBLookupCombo *memberList() const { return dblkpSocio_; }
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void reject() override;
 

@@ -39,9 +39,9 @@ DBEdit *addBox(QWidget *form, const QString &caption, const QString &name, const
 
 TfmFichaRecibo::TfmFichaRecibo(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFichaRecibo"), QStringLiteral("Ficha de RECIBO"), QSize(640, 460),
-                   {{"btnPrint", "Imprimir", "Imprimir Recibo"},
-                    {"btnDelete", "Apagar", "Apagar Recibo"},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnPrint", "Imprimir", "Imprimir Recibo", [this]() { print(); }},
+                    {"btnDelete", "Apagar", "Apagar Recibo", [this]() { deleteReceipt(); }},
+                    {"btnClose", "Fechar", "Fechar Janela", [this]() { accept(); }}},
                    parent)
 {
     ds::DataSet &receipts = ReceiptTable();
@@ -98,23 +98,6 @@ void TfmFichaRecibo::meansChosen(int index)
     ds::DataSet &types = *DM()->ztPagTipo;
     if (index >= 0 && types.isActive())
         types.locate(QStringLiteral("nome"), cbxPagTipo_->itemText(index));
-}
-
-void TfmFichaRecibo::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnPrint"), QStringLiteral("btnDelete"), QStringLiteral("btnClose")})) {
-    case 0:
-        print();
-        break;
-    case 1:
-        deleteReceipt();
-        break;
-    case 2:
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFichaRecibo::print()

@@ -16,7 +16,6 @@ public:
     DBMemo *receiptText() const { return dbmemExtenso_; }
 
 protected:
-    void buttonClicked(const QString &name) override;
 
 private:
     // Positions the payment types' table object on the entry chosen.

@@ -19,16 +19,12 @@
 TfmFichaConfigQuadroQuotas::TfmFichaConfigQuadroQuotas(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFichaConfigQuadroQuotas"), QStringLiteral("Ficha de Configuração  Quadro de Quotas"),
                    QSize(490, 241),
-                   {{"btnPrint", "Imprimir", "Imprimir Ficha do Registo"},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { printBoard(); }},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", {}, false},
+                    {"btnClose", "Fechar", "Fechar Janela", [this]() { close(); }}},
                    parent)
 {
     setWindowFlag(Qt::Tool);
-    int tag = 1;
-    for (const char *name : {"btnPrint", "btnHelp", "btnClose"})
-        if (QToolButton *b = button(QString::fromLatin1(name)))
-            b->setProperty("tag", tag++);
 
     QWidget *form = formArea();
     auto *general = new QGroupBox(QStringLiteral("Configurações Gerais"), form);
@@ -144,15 +140,4 @@ void TfmFichaConfigQuadroQuotas::printBoard()
     } closeBoard;
     PrintReport(kind == PaymentBoardKind::Annual ? QStringLiteral("TfmQRQuadroPagamentoQuotasAnual")
                                                   : QStringLiteral("TfmQRQuadroPagamentoQuotas"));
-}
-
-void TfmFichaConfigQuadroQuotas::buttonClicked(const QString &name)
-{
-    const QToolButton *b = button(name);
-    switch (b ? b->property("tag").toInt() : 0) {
-    case 1: printBoard(); break;
-    case 2: OpenHelpFile(this); break;
-    case 3: close(); break;
-    default: break;
-    }
 }

@@ -24,7 +24,6 @@ public:
     void printBoard();
 
 protected:
-    void buttonClicked(const QString &name) override;
 
 private:
     void fillActivities();

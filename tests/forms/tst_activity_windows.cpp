@@ -103,10 +103,11 @@ private slots:
         QVERIFY(insertingBlank(f.dm()));
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Vela'").toInt(), 0);
 
-        // Closing leaves nothing pending.
+        // Closing asks about the typing; "Não" leaves nothing pending.
         typeName(&w, QStringLiteral("Remo"));
+        script.answer(mbNo);
         w.button("btnClose")->click();
-        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Guardar as alterações?")});
         QVERIFY(!f->ztModalidade->isEditing());
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM modalidade WHERE nome='Remo'").toInt(), 0);
     }

@@ -197,11 +197,14 @@ private slots:
             TfmFormularioAssoc w(&main);
             w.show();
             typeInto(&w, "dbedtNome", QStringLiteral("Clube"));
-            // Closing with no association warns, then discards.
+            // Closing asks about the typing; "Não" discards it, and with no
+            // association stored the window warns.
+            script.answer(mbNo);
             click(w, "btnClose");
             QCOMPARE(script.texts(),
-                     QStringList{QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir "
-                                                "os dados da Associação, e selecionar \"Guardar\"!")});
+                     (QStringList{QStringLiteral("Guardar as alterações?"),
+                                  QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir "
+                                                 "os dados da Associação, e selecionar \"Guardar\"!")}));
             QVERIFY(!f->ztAssociacao->isEditing());
             QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao").toInt(), 0);
         }

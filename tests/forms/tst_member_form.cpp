@@ -291,10 +291,14 @@ private slots:
         f.addAssociation();
         f.addMember("Ana");
         {
+            // "Fechar" asks about the typing; "Não" discards it.
+            prompt::Script script;
+            script.answer(mbNo);
             Window w;
             type(w.get("dbedtNome"), "Maria");
             QVERIFY(f->ztSocio->isEditing());
             w.click("btnClose");
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Guardar as alterações?")});
             QVERIFY(!w.form.isVisible());
         }
         QVERIFY(!f->ztSocio->isEditing());

@@ -122,7 +122,10 @@ private slots:
             w.button("btnCancel")->click();
             QCOMPARE(t->state(), ds::DataSet::State::Insert);
             type(w, "nome", "Tambem nao");
+            script.clear();
+            script.answer(mbNo);
             w.button("btnClose")->click();
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Guardar as alterações?")});
         };
         openForm(main, className, f.dm().table(className == "TfmFormularioTipoSocio"        ? "ztSocio_Tipo"
                                                : className == "TfmFormularioPagamentoTipo"  ? "ztPagTipo"

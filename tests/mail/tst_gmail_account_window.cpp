@@ -255,7 +255,10 @@ private slots:
         form.click("btnCancel");
         QCOMPARE(form.f.scalar("SELECT gmail FROM gmail_account").toString(), "ana" + MailServiceSuffix());
         type(w.gmailEdit(), "tambem.nao" + MailServiceSuffix());
+        prompt::Script script;
+        script.answer(mbNo);
         form.click("btnClose");
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Guardar as alterações?")});
         QVERIFY(!w.isVisible());
         QVERIFY(!form.t->isEditing());
         QCOMPARE(form.count(), 1);

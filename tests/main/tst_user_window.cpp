@@ -50,16 +50,20 @@ private slots:
         TfmMain main(f.dm());
         prompt::Script script;
 
-        // "Fechar" after typing a new password leaves the stored one.
+        // "Fechar" after typing a new password asks; "Não" leaves the
+        // stored one.
         inRecord = [](TfmFormularioUtilizador &w) {
             auto *password = w.findChild<DBEdit *>("dbedtPassword");
             password->setFocus();
             QTest::keyClicks(password, "novo");
             w.button("btnClose")->click();
         };
+        script.answer(mbNo);
         main.runTreeItem(901);
         QCOMPARE(shownLogin, "rui");
         QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString(), "x");
+        QCOMPARE(script.texts(), QStringList{"Guardar as alterações?"});
+        script.clear();
 
         // "Guardar" stores it with access level 1.
         inRecord = [](TfmFormularioUtilizador &w) {

@@ -20,12 +20,18 @@
 TfmFormularioModalidade::TfmFormularioModalidade(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioModalidade"), QStringLiteral("Formulário de Modalidade"),
                    QSize(720, 540),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnDelete", "Apagar", "Apagar Registo"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo"},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
+                    {"btnDelete", "Apagar", "Apagar Registo", [this]() { remove(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { startNew(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { print(); }},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         if (DM()->ActivityCount() == 0)
+                             WarnActivityFirst();
+                         discardPending();
+                         accept();
+                     }}},
                    parent),
       activities_(DM()->ztModalidade), enrolments_(DM()->ztModalidade_Socio)
 {
@@ -123,36 +129,6 @@ void TfmFormularioModalidade::startNew()
     }
     if (enrolments_->isActive())
         enrolments_->refresh();
-}
-
-void TfmFormularioModalidade::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnSave"), QStringLiteral("btnDelete"), QStringLiteral("btnCancel"),
-                               QStringLiteral("btnPrint"), QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 0:
-        save();
-        break;
-    case 1:
-        remove();
-        break;
-    case 2:
-        startNew();
-        break;
-    case 3:
-        print();
-        break;
-    case 4:
-        OpenHelpFile(this);
-        break;
-    case 5:
-        if (DM()->ActivityCount() == 0)
-            WarnActivityFirst();
-        discardPending();
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 bool TfmFormularioModalidade::checkBeforeSave()

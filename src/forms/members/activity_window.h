@@ -19,7 +19,6 @@ public:
     ~TfmFormularioModalidade() override;
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;

@@ -32,12 +32,12 @@ constexpr int LogoBox = 110;
 
 TfmFormularioAssoc::TfmFormularioAssoc(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(780, 560),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo"},
-                    {"btnDelete", "Apagar", "Apagar Registo", false},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { association_->cancel(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { print(); }},
+                    {"btnDelete", "Apagar", "Apagar Registo", {}, false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela", [this]() { close_(); }}},
                    parent),
       association_(DM()->ztAssociacao), officers_(DM()->ztAssoc_Cargos)
 {
@@ -193,30 +193,6 @@ void TfmFormularioAssoc::reject()
     if (association_->isEditing())
         association_->cancel();
     RecordWindow::reject();
-}
-
-void TfmFormularioAssoc::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnSave"), QStringLiteral("btnCancel"), QStringLiteral("btnPrint"),
-                               QStringLiteral("btnDelete"), QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 0:
-        save();
-        break;
-    case 1:
-        association_->cancel();
-        break;
-    case 2:
-        print();
-        break;
-    case 4:
-        OpenHelpFile(this);
-        break;
-    case 5:
-        close_();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFormularioAssoc::focusAfterButton()

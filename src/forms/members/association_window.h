@@ -23,7 +23,6 @@ public:
     QString logoTarget() const;
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;

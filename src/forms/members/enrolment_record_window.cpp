@@ -47,11 +47,7 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
     edit(QStringLiteral("Total Dívida:"), "dbedtDivida", "divida", 160, true);
     edit(QStringLiteral("Total Pago:"), "dbedtTotalPago", "total_pago", 192, true);
 
-    const QList<QPushButton *> buttons = AddButtonBand(this, {{"btnSave", "Guardar"}, {"btnCancel", "Cancelar"}});
-    for (int i = 0; i < int(buttons.size()); ++i) {
-        buttons[i]->setProperty("tag", i + 1);
-        connect(buttons[i], &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
-    }
+    AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
 }
 
 TfmFichaInscriModalidade::~TfmFichaInscriModalidade()
@@ -68,14 +64,8 @@ void TfmFichaInscriModalidade::reject()
     QDialog::reject();
 }
 
-void TfmFichaInscriModalidade::buttonClicked(int tag)
+void TfmFichaInscriModalidade::save()
 {
-    if (tag == 2) {
-        reject();
-        return;
-    }
-    if (tag != 1)
-        return;
     if (enrolments_->isEditing()) {
         // The enrolment rule drops a row without an activity; say so rather
         // than lose what was typed without a word.

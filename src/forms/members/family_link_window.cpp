@@ -25,7 +25,13 @@ QLabel *addLabel(QWidget *form, const QString &caption, QWidget *buddy, int top)
 TfmFichaInscriFamiliar::TfmFichaInscriFamiliar(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFichaInscriFamiliar"), QStringLiteral("Ficha de Agregado Familiar"),
                    QSize(560, 200),
-                   {{"btnSave", "Guardar", "Guardar Alterações"}, {"btnCancel", "Cancelar", "Cancelar Alterações"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações",
+                     [this]() {
+                         if (links_->isEditing() && !links_->post())
+                             return; // refused: the link stays open as typed
+                         accept();
+                     }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { reject(); }}},
                    parent),
       links_(DM()->ztSocio_Familiares)
 {
@@ -109,17 +115,6 @@ void TfmFichaInscriFamiliar::chooseRelative()
     // The name and debt are looked up by the relative: show them again.
     for (DBEdit *shown : {dbedtNome_, dbedtDivida_})
         shown->reset();
-}
-
-void TfmFichaInscriFamiliar::buttonClicked(const QString &name)
-{
-    if (name == QLatin1String("btnSave")) {
-        if (links_->isEditing() && !links_->post())
-            return; // refused: the link stays open as typed
-        accept();
-    } else if (name == QLatin1String("btnCancel")) {
-        reject();
-    }
 }
 
 void TfmFichaInscriFamiliar::focusAfterButton()

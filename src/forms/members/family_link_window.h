@@ -20,7 +20,6 @@ public:
     void chooseRelative();
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int left, int top, int width)
@@ -23,7 +24,10 @@ QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(hint);
-    button->setAccessibleName(hint);
+    button->setAccessibleDescription(hint);
+    const bool words = std::any_of(caption.cbegin(), caption.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (!words)
+        button->setAccessibleName(hint);
     return button;
 }
 
@@ -64,6 +68,10 @@ QList<QPushButton *> AddButtonBand(QWidget *window, const QList<BandButton> &but
         b->setObjectName(QString::fromLatin1(def.name));
         b->setGeometry(left, 12, Width, 32);
         left += Width + Gap;
+        if (def.action)
+            QObject::connect(b, &QPushButton::clicked, window, def.action);
+        if (b->objectName() == QLatin1String("btnSave"))
+            b->setDefault(true);
         made << b;
     }
     return made;

@@ -18,7 +18,9 @@ class DataSet;
 // A caption at (left, top + 3), `width` wide, whose buddy is `field`.
 QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int left, int top, int width);
 
-// A push button whose hint is its tooltip and its accessible name.
+// A push button named by its caption for assistive technology, its hint
+// the tool tip and the accessible description. A caption of signs only
+// (">", "<<") is a picture: the hint names the button.
 QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint);
 
 // The record search button "btnSearch" (26 x 24 at left, top): the small
@@ -30,10 +32,12 @@ QToolButton *AddSearchButton(QWidget *parent, int left, int top, std::function<v
                              std::function<void()> afterwards);
 
 // The band of push buttons along the bottom of a small dialog, the buttons
-// (objectName, caption) right-aligned in the order given.
+// (objectName, caption, what a click does) right-aligned in the order
+// given. "btnSave" is the dialog's default button: Enter runs it.
 struct BandButton {
     const char *name;
     const char *caption;
+    std::function<void()> action;
 };
 QList<QPushButton *> AddButtonBand(QWidget *window, const QList<BandButton> &buttons);
 

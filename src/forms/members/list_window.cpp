@@ -26,6 +26,10 @@ ListWindow::ListWindow(const ListDescription &description, QWidget *parent)
         options << qMakePair(QString::fromUtf8(o.caption), QString::fromLatin1(o.field));
     bar_->addSearch(options);
     connect(bar_, &ListToolBar::toolClicked, this, &ListWindow::runTool);
+    connect(bar_, &ListToolBar::refreshRequested, this, [this]() {
+        if (table_->isActive())
+            table_->refresh();
+    });
     layout->addWidget(bar_);
 
     grid_ = new DataGrid(this);

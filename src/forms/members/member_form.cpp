@@ -35,12 +35,17 @@ struct WaitCursor {
 
 TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioSocio"), QStringLiteral("Formulário de Sócio"), QSize(780, 630),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnDelete", "Apagar", "Apagar Registo"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnPrint", "Imprimir", "Imprimir Ficha de Sócio"},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-                    {"btnClose", "Fechar", "Fechar Janela"}},
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { saveMember(); }},
+                    {"btnDelete", "Apagar", "Apagar Registo", [this]() { deleteMember(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { cancelMember(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha de Sócio",
+                     [this]() { PrintReport(QStringLiteral("TfmQRFichaSocio"), members_, members_); }},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         discardMember();
+                         accept();
+                     }}},
                    parent),
       members_(DM()->ztSocio)
 {
@@ -87,35 +92,6 @@ void TfmFormularioSocio::discardMember()
 {
     if (members_ && members_->isEditing())
         members_->cancel();
-}
-
-void TfmFormularioSocio::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnInsert"), QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
-                               QStringLiteral("btnDelete"), QStringLiteral("btnEdit"), QStringLiteral("btnPrint"),
-                               QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 1:
-        saveMember();
-        break;
-    case 2:
-        cancelMember();
-        break;
-    case 3:
-        deleteMember();
-        break;
-    case 5:
-        PrintReport(QStringLiteral("TfmQRFichaSocio"), members_, members_);
-        break;
-    case 6:
-        OpenHelpFile(this);
-        break;
-    case 7:
-        discardMember();
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFormularioSocio::focusAfterButton() { refreshStep(); }

@@ -39,7 +39,6 @@ public:
 
 protected:
     // The bar buttons, told apart by name.
-    void buttonClicked(const QString &name) override;
     // The step that ends every command: the name edit takes the focus and
     // the photo box shows the current member's photo.
     void focusAfterButton() override;

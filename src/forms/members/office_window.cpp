@@ -45,11 +45,7 @@ TfmFichaCargos::TfmFichaCargos(QWidget *parent) : QDialog(parent), officers_(DM(
     requiredMark(dbedtNome_);
     requiredMark(dbedtPessoa_);
 
-    const QList<QPushButton *> buttons = AddButtonBand(this, {{"btnSave", "Guardar"}, {"btnCancel", "Cancelar"}});
-    for (int i = 0; i < int(buttons.size()); ++i) {
-        buttons[i]->setProperty("tag", i + 1);
-        connect(buttons[i], &QPushButton::clicked, this, [this, i]() { buttonClicked(i + 1); });
-    }
+    AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
 }
 
 TfmFichaCargos::~TfmFichaCargos()
@@ -91,18 +87,14 @@ bool TfmFichaCargos::checkBeforeSave()
            trimmedFieldFilled(QStringLiteral("nome_pessoa"), dbedtPessoa_, QStringLiteral("Responsável"));
 }
 
-void TfmFichaCargos::buttonClicked(int tag)
+void TfmFichaCargos::save()
 {
-    if (tag == 1) {
-        if (!officers_->isEditing()) {
-            accept();
-            return;
-        }
-        if (!checkBeforeSave())
-            return;
-        if (officers_->post())
-            accept();
-    } else if (tag == 2) {
-        reject();
+    if (!officers_->isEditing()) {
+        accept();
+        return;
     }
+    if (!checkBeforeSave())
+        return;
+    if (officers_->post())
+        accept();
 }

@@ -16,7 +16,7 @@ public:
 
 public slots:
     // Tag 1 "Guardar", tag 2 "Cancelar".
-    void buttonClicked(int tag);
+    void save();
 
 protected:
     void showEvent(QShowEvent *event) override;

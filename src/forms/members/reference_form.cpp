@@ -21,16 +21,6 @@ constexpr int LabelLeft = 24, LabelWidth = 112, FieldLeft = 140, FieldWidth = 30
 constexpr int MemoHeight = 72;
 const char *RequiredHint = "(*) Campo(s) de preenchimento Obrigatório.";
 
-QList<RecordWindow::ButtonSpec> barButtons()
-{
-    return {{"btnSave", "Guardar", "Guardar Alterações"},
-            {"btnDelete", "Apagar", "Apagar Registo"},
-            {"btnCancel", "Cancelar", "Cancelar Alterações"},
-            {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", false},
-            {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false},
-            {"btnClose", "Fechar", "Fechar Janela"}};
-}
-
 // The rows the form needs below the heading: one per field, memos taller.
 int formHeight(const QList<FormField> &fields)
 {
@@ -51,7 +41,22 @@ QString objectNameOf(const char *field)
 
 ReferenceForm::ReferenceForm(const ReferenceFormDescription &description, QWidget *parent)
     : RecordWindow(QString::fromLatin1(description.className).mid(1), QString::fromUtf8(description.caption),
-                   QSize(620, std::max(400, formHeight(description.fields))), barButtons(), parent),
+                   QSize(620, std::max(400, formHeight(description.fields))),
+                   {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
+                    {"btnDelete", "Apagar", "Apagar Registo", [this]() { removeCurrent(); }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações",
+                     [this]() {
+                         discard();
+                         startNew();
+                     }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", {}, false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         discard();
+                         accept();
+                     }}},
+                   parent),
       description_(description), table_(DM()->*description.table)
 {
     QWidget *form = formArea();
@@ -185,34 +190,12 @@ void ReferenceForm::focusAfterButton()
         first_->setFocus();
 }
 
-void ReferenceForm::buttonClicked(const QString &name)
+void ReferenceForm::removeCurrent()
 {
-    switch (IndexOfText(name, {QStringLiteral("btnInsert"), QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
-                               QStringLiteral("btnDelete"), QStringLiteral("btnEdit"), QStringLiteral("btnPrint"),
-                               QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 1:
-        save();
-        break;
-    case 2:
-        discard();
-        startNew();
-        break;
-    case 3:
-        if (!table_->isActive() || table_->state() == ds::DataSet::State::Insert || table_->isEmpty())
-            break;
-        if (description_.confirmDelete(*table_))
-            DM()->DeleteRecord(*table_);
-        break;
-    case 6:
-        OpenHelpFile(this);
-        break;
-    case 7:
-        discard();
-        accept();
-        break;
-    default:
-        break;
-    }
+    if (!table_->isActive() || table_->state() == ds::DataSet::State::Insert || table_->isEmpty())
+        return;
+    if (description_.confirmDelete(*table_))
+        DM()->DeleteRecord(*table_);
 }
 
 void ReferenceForm::save()

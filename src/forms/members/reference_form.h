@@ -65,7 +65,6 @@ public:
     bool requireValidNif(const QString &field);
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;
@@ -79,6 +78,7 @@ private:
     bool nothingTyped() const;
     void startNew();
     void discard();
+    void removeCurrent();
     void search();
 
     ReferenceFormDescription description_;

@@ -6,6 +6,9 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), link_(new FieldLink(th
 {
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::typed);
     QPlainTextEdit::setReadOnly(true);
+    // Tab and Shift+Tab move to the next and previous field, as in every
+    // other field of a form; a memo holds no tab characters typed by hand.
+    setTabChangesFocus(true);
 }
 
 DBMemo::DBMemo(ds::DataSet *dataSet, const QString &field, QWidget *parent) : DBMemo(parent) { bind(dataSet, field); }

@@ -2,7 +2,7 @@
 // A multi-line text bound to one (Memo) field of a table object. It
 // follows the cursor, re-reads and state changes like DBEdit, and writes
 // on every change the user makes (the first one puts the table object into
-// edit); an emptied text writes null.
+// edit); an emptied text writes null. Tab and Shift+Tab move the focus.
 #include "platform/dataset/dataset.h"
 
 #include <QPlainTextEdit>

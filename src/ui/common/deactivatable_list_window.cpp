@@ -33,6 +33,10 @@ void DeactivatableListWindow::addToolBars(const QList<QPair<QString, QString>> &
 {
     bar_ = new ListToolBar(QStringLiteral("Relatório de Impressão"), this);
     connect(bar_, &ListToolBar::toolClicked, this, &DeactivatableListWindow::runTool);
+    connect(bar_, &ListToolBar::refreshRequested, this, [this]() {
+        if (table_->isActive())
+            table_->refresh();
+    });
 
     btnActivar_ = new QToolButton(bar_);
     btnActivar_->setObjectName(QStringLiteral("btnActivar"));

@@ -2,6 +2,15 @@
 
 #include <stdexcept>
 
+namespace {
+const char *const TypedProperty = "typedByUser";
+}
+
+bool FieldLink::HoldsTyping(const ds::DataSet &dataSet)
+{
+    return dataSet.isEditing() && dataSet.property(TypedProperty).toBool();
+}
+
 FieldLink::FieldLink(QObject *owner, std::function<void()> onRefresh)
     : QObject(owner), onRefresh_(std::move(onRefresh))
 {
@@ -18,7 +27,12 @@ void FieldLink::bind(ds::DataSet *dataSet, const QString &field)
     dataSet_ = dataSet;
     fieldName_ = field;
     if (dataSet) {
-        connections_ << connect(dataSet, &ds::DataSet::stateChanged, this, &FieldLink::changed)
+        connections_ << connect(dataSet, &ds::DataSet::stateChanged, this,
+                                [dataSet]() {
+                                    if (!dataSet->isEditing())
+                                        dataSet->setProperty(TypedProperty, QVariant());
+                                })
+                     << connect(dataSet, &ds::DataSet::stateChanged, this, &FieldLink::changed)
                      << connect(dataSet, &ds::DataSet::rowsReset, this, &FieldLink::changed)
                      << connect(dataSet, &ds::DataSet::currentChanged, this, &FieldLink::changed)
                      << connect(dataSet, &ds::DataSet::fieldChanged, this, [this](const QString &name) {
@@ -74,5 +88,6 @@ FieldLink::Write FieldLink::write(const QVariant &value)
         changed();
         return Write::Refused;
     }
+    dataSet_->setProperty(TypedProperty, true);
     return Write::Done;
 }

@@ -54,6 +54,10 @@ public:
     // not echoed back to the widget, so what is being typed stays as typed.
     bool isWriting() const { return writing_ > 0; }
 
+    // Whether the row `dataSet` is editing holds a value a user wrote
+    // through a link (cleared when the row is stored or cancelled).
+    static bool HoldsTyping(const ds::DataSet &dataSet);
+
 private:
     void changed();
 

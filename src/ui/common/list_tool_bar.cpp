@@ -3,8 +3,11 @@
 #include "platform/busy_cursor.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/filter.h"
+#include "platform/dataset/format.h"
 #include "ui/common/pictures.h"
+#include "ui/common/window_keys.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -21,6 +24,17 @@ ListToolBar::ListToolBar(const QString &printHint, QWidget *parent) : QToolBar(p
     addTool(3, "btnEdit", QStringLiteral("Editar"), EditorEdit);
     addTool(4, "btnPrint", printHint, EditorPrint);
     addSeparator();
+
+    WindowKeys keys;
+    keys.print = [this]() { emit toolClicked(4); };
+    keys.search = [this]() {
+        if (edtSearchValue_) {
+            edtSearchValue_->setFocus(Qt::ShortcutFocusReason);
+            edtSearchValue_->selectAll();
+        }
+    };
+    keys.refresh = [this]() { emit refreshRequested(); };
+    AddWindowKeys(parent ? parent : this, keys);
 }
 
 void ListToolBar::addTool(int tag, const char *name, const QString &hint, int picture)
@@ -96,6 +110,9 @@ QDateEdit *AddToolBarDate(QToolBar *bar, const QString &caption, const QString &
     edit->setObjectName(name);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     SetDateEditGlyph(edit);
+    // Its calendar in Portuguese whatever the system's locale.
+    edit->setLocale(ProgramLocale());
+    edit->calendarWidget()->setLocale(ProgramLocale());
     label->setBuddy(edit);
     bar->addWidget(edit);
     return edit;

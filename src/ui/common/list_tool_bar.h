@@ -2,7 +2,8 @@
 // The tool bar of the list windows: the picture buttons "Novo", "Apagar",
 // "Editar" and print (tags 1 to 4), then whatever the window adds, then the
 // search options, the search box and "Procurar" (tag 5). Enter in the box
-// is "Procurar". A search filters the table object on the chosen option's
+// is "Procurar". Ctrl+P prints, Ctrl+F goes to the search box and F5 asks
+// the window to read its register again. A search filters the table object on the chosen option's
 // column by the typed text as a prefix (or anywhere in the value, for a
 // bar set to SearchMatch::Contains), matched literally whatever it holds;
 // an empty box removes the filter.
@@ -39,6 +40,7 @@ public:
 
 signals:
     void toolClicked(int tag);
+    void refreshRequested(); // F5
 
 private:
     void addTool(int tag, const char *name, const QString &hint, int picture);

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -153,17 +154,30 @@ void TfmMain::buildActions()
         connect(a, &QAction::triggered, this, [this, number]() { runAction(number); });
         actions_.insert(a->objectName(), a);
     }
-    QMenu *file = menuBar()->addMenu(QStringLiteral("Ficheiro"));
+    // Alt+F and Alt+J open the menus, F10 the menu bar; Ctrl+W closes the
+    // tab page at hand.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Ficheiro"));
     file->addAction(action(QStringLiteral("actBackup")));
     file->addAction(action(QStringLiteral("actExport")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("actSair")));
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("A&juda"));
     help->addAction(action(QStringLiteral("actDonate")));
     help->addAction(action(QStringLiteral("actActualizacoes")));
     help->addAction(action(QStringLiteral("actFeedback")));
     help->addSeparator();
     help->addAction(action(QStringLiteral("actAboutBox")));
+
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this]() {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
+    auto *closePage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closePage, &QShortcut::activated, this, [this]() {
+        if (tabArea_->count() > 0)
+            closeActivePage();
+    });
 }
 
 QAction *TfmMain::action(const QString &name) const { return actions_.value(name); }

@@ -27,12 +27,20 @@ DBEdit *addField(QWidget *form, const QString &caption, const QString &name, ds:
 
 TfmFormularioUtilizador::TfmFormularioUtilizador(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFormularioUtilizador"), QStringLiteral("Ficha de Utilizador"), QSize(600, 470),
-                   {{"btnSave", "Guardar", "Guardar Alterações"},
-                    {"btnCancel", "Cancelar", "Cancelar Alterações"},
-                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", false},
-                    {"btnClose", "Fechar", "Fechar Janela"},
-                    {"btnDelete", "Apagar", "Cancelar Alterações", false},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", false}},
+                   {{"btnSave", "Guardar", "Guardar Alterações",
+                     [this]() {
+                         if (users_->isEditing() && checkBeforeSave() && users_->post())
+                             NotifyRecordSaved();
+                     }},
+                    {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { users_->cancel(); }},
+                    {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", {}, false},
+                    {"btnClose", "Fechar", "Fechar Janela",
+                     [this]() {
+                         users_->cancel();
+                         accept();
+                     }},
+                    {"btnDelete", "Apagar", "Apagar Registo", {}, false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false}},
                    parent),
       users_(DM()->ztUtilizadores)
 {
@@ -92,32 +100,6 @@ bool TfmFormularioUtilizador::checkBeforeSave()
         return false;
     }
     return true;
-}
-
-void TfmFormularioUtilizador::buttonClicked(const QString &name)
-{
-    switch (IndexOfText(name, {QStringLiteral("btnInsert"), QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
-                               QStringLiteral("btnDelete"), QStringLiteral("btnEdit"), QStringLiteral("btnPrint"),
-                               QStringLiteral("btnHelp"), QStringLiteral("btnClose")})) {
-    case 1:
-        if (users_->isEditing() && checkBeforeSave()) {
-            users_->post();
-            NotifyRecordSaved();
-        }
-        break;
-    case 2:
-        users_->cancel();
-        break;
-    case 6:
-        OpenHelpFile(this);
-        break;
-    case 7:
-        users_->cancel();
-        accept();
-        break;
-    default:
-        break;
-    }
 }
 
 void TfmFormularioUtilizador::focusAfterButton()

@@ -15,7 +15,6 @@ public:
     ~TfmFormularioUtilizador() override;
 
 protected:
-    void buttonClicked(const QString &name) override;
     void focusAfterButton() override;
     void showEvent(QShowEvent *event) override;
     void reject() override;
