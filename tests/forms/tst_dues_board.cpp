@@ -861,6 +861,31 @@ private slots:
         QCOMPARE(b.grid()->dataSet()->value("ano").toInt(), 2019);
     }
 
+    // The board opens on the current year, not on a year created ahead;
+    // with only years ahead, on the newest.
+    void opensOnTheCurrentYear()
+    {
+        Club c;
+        c.f.addDue(c.year + 1, 1, 10);
+        c.f.addDue(c.year, 1, 10);
+        c.f.addDue(c.year - 2, 1, 10);
+        {
+            Board b;
+            QCOMPARE(b.years(), (QStringList{QString::number(c.year + 1), QString::number(c.year),
+                                             QString::number(c.year - 2)}));
+            QCOMPARE(b.w.yearList()->currentText(), QString::number(c.year));
+            QCOMPARE(b.grid()->dataSet()->value("ano").toInt(), c.year);
+        }
+        c.f->_db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE ano=%1").arg(c.year));
+        {
+            Board b; // the newest year before the current one
+            QCOMPARE(b.w.yearList()->currentText(), QString::number(c.year - 2));
+        }
+        c.f->_db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE ano<%1").arg(c.year));
+        Board b;
+        QCOMPARE(b.w.yearList()->currentText(), QString::number(c.year + 1));
+    }
+
     void emptyTable()
     {
         Club c;

@@ -251,6 +251,30 @@ private slots:
         // The debts are recomputed: Bruno owes this year up to this month.
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(c.member["Bruno"])).toDouble(),
                  12.5 * QDate::currentDate().month());
+    // After "Criar Quotas para todos" the window stays on its activity and
+    // the board shows the year just created, even with a newer year stored.
+    void theBoardShowsTheYearJustCreated()
+    {
+        Club c;
+        TfmMain main(c.f.dm());
+        c.f.selectEnrolment(c.remo, c.member["Bruno"]);
+        c.f.addDue(thisYear() + 3, 1, 10);
+        TfmQuadroPag w(&main);
+        w.show();
+        chooseActivity(w, QStringLiteral("Natacao"));
+        prompt::Script script;
+        DuesAnswer answer;
+        answer.year = QString::number(thisYear() - 1);
+        answer.amount = QStringLiteral("10");
+        answerDuesPrompt(answer);
+        w.createButton()->click();
+        QCOMPARE(script.texts(), QStringList());
+        QCOMPARE(w.activityList()->currentText(), QStringLiteral("Natacao"));
+        QCOMPARE(c.f->ztModalidade->value(QStringLiteral("nome")).toString(), QStringLiteral("Natacao"));
+        QCOMPARE(w.board()->yearList()->currentText(), QString::number(thisYear() - 1));
+        QCOMPARE(w.board()->grid()->dataSet()->filter(), QStringLiteral("ano =%1").arg(thisYear() - 1));
+    }
+
         // The list is refilled with the chosen activity kept, the board's
         // year list holds the new year.
         QCOMPARE(w.activityList()->currentText(), QStringLiteral("Natacao"));

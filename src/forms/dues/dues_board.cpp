@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QDate>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -224,7 +225,16 @@ void TfmQuadroPagDetails::refillYears()
         const QSignalBlocker quiet(cbxAno_);
         cbxAno_->clear();
         cbxAno_->addItems(years);
-        cbxAno_->setCurrentIndex(years.isEmpty() ? -1 : 0);
+        // The current year, else the newest before it (a year created ahead
+        // is not where payments are made today), else the newest.
+        const int now = QDate::currentDate().year();
+        int chosen = years.isEmpty() ? -1 : 0;
+        for (int i = 0; i < years.size(); ++i)
+            if (years[i].toInt() <= now) {
+                chosen = i;
+                break;
+            }
+        cbxAno_->setCurrentIndex(chosen);
     }
     btnInserirMeses_->setEnabled(true);
     btnApagarAno_->setEnabled(!years.isEmpty());

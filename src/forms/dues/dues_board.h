@@ -24,7 +24,8 @@ public:
     ~TfmQuadroPagDetails() override;
 
     // Fills the year list with every year that has dues (newest first) and
-    // selects the newest, without applying it.
+    // selects the current year, else the newest before it, else the newest,
+    // without applying it.
     void refillYears();
     // Narrows the dues to the selected year.
     void applyYear();

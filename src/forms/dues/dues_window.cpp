@@ -236,13 +236,14 @@ void TfmQuadroPag::createDuesForAll()
             QApplication::processEvents();
         });
         dm.HideProgress();
+    // The board shows the year just created, of the activity still chosen.
         for (ds::DataSet *t : {&enrolments, dm.ztQuotasSocios})
             if (t->isActive())
                 t->refresh();
     }
     refillActivities();
     board_->refillYears();
-    board_->applyYear();
+    board_->selectYear(request.year);
 }
 
 void TfmQuadroPag::sortByColumn(int column)
