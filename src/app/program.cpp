@@ -12,6 +12,7 @@
 #include "platform/private_files.h"
 #include "maintenance/live_update_window.h"
 #include "maintenance/update.h"
+#include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
@@ -120,6 +121,9 @@ int RunProgram(int argc, char *argv[])
     // lost (start-up's waits and steps look at it).
     installSignalHandlers();
     LoadBackgroundPicture();
+    // Numbers, dates and calendars in European Portuguese whatever the
+    // system's locale.
+    UseProgramLocale();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
     SetAppDir(QCoreApplication::applicationDirPath());
 

@@ -4,6 +4,7 @@
 #include "data/rules.h"
 #include "data/schema.h"
 #include "data/write_scope.h"
+#include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
@@ -25,7 +26,6 @@ TDMDB *theModule = nullptr;
 const QString DateMask = QStringLiteral("!99/99/0000;1;_");
 const QString PhoneMask = QStringLiteral("999999999");
 const QString PostalMask = QStringLiteral("0000-999");
-const QString Euro = QStringLiteral("0.00 €");
 const QString Amount = QStringLiteral("0.00");
 
 void setMask(DataSet *t, std::initializer_list<const char *> fields, const QString &mask)
@@ -134,7 +134,7 @@ TDMDB::TDMDB(QObject *parent) : QObject(parent)
                                        "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
         auto amount = [&](const QString &name) {
             Field f = plain(name, ds::FieldType::Double);
-            f.displayFormat = Euro;
+            f.displayFormat = EuroFormat();
             fields << f;
         };
         for (const char *m : months) {
@@ -150,11 +150,11 @@ TDMDB::TDMDB(QObject *parent) : QObject(parent)
     // The dues table object's fields and lookups are fixed here; start-up
     // only opens it.
     DefineTableFields(ztQuotasSocios, *FindTable(QStringLiteral("quotas_socios")));
-    setFormat(ztQuotasSocios, "montante", Euro, Amount);
-    setFormat(ztQuotasSocios, "total_pago", Euro, Amount);
-    setFormat(ztQuotasSocios, "total_divida", Euro);
+    setFormat(ztQuotasSocios, "montante", EuroFormat(), Amount);
+    setFormat(ztQuotasSocios, "total_pago", EuroFormat(), Amount);
+    setFormat(ztQuotasSocios, "total_divida", EuroFormat());
     setFormat(ztQuotasSocios, "desconto", QStringLiteral("0.0 %"), QStringLiteral("0.0"));
-    setFormat(ztQuotasSocios, "total_total", Euro);
+    setFormat(ztQuotasSocios, "total_total", EuroFormat());
     setMask(ztQuotasSocios, {"data_pagamento"}, DateMask);
     AddLookupField(ztQuotasSocios, QStringLiteral("nome_pagtipo"), 80, QStringLiteral("id_pagamento_tipo"), ztPagTipo,
                    QStringLiteral("id"), QStringLiteral("nome"));
@@ -249,8 +249,8 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
     auto enrolments = [this](DataSet *t) {
         setMask(t, {"data_adesao", "data_saida"}, DateMask);
         setFormat(t, "promocao", QStringLiteral("0.00 %"));
-        setFormat(t, "divida", Euro);
-        setFormat(t, "total_pago", Euro);
+        setFormat(t, "divida", EuroFormat());
+        setFormat(t, "total_pago", EuroFormat());
     };
 
     const QString id = QStringLiteral("id"), nome = QStringLiteral("nome"), divida = QStringLiteral("divida");
@@ -281,7 +281,7 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
             setMask(t, {"codigo_postal"}, PostalMask);
             setMask(t, {"nif", "BICC"}, PhoneMask);
             setMask(t, {"NIB"}, QString(21, QLatin1Char('9')));
-            setFormat(t, "divida", Euro);
+            setFormat(t, "divida", EuroFormat());
             AddLookupField(t, QStringLiteral("socio_tipo_nome"), 80, QStringLiteral("tipo_socio"), ztSocio_Tipo, id,
                            nome);
         } else if (t == ztModalidade_Socio) {
@@ -298,7 +298,7 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
             setMask(t, {"codigo_postal"}, PostalMask);
             setMask(t, {"nif"}, PhoneMask);
         } else if (t == ztEntidade_Docs) {
-            setFormat(t, "montante_documento", Euro, Amount);
+            setFormat(t, "montante_documento", EuroFormat(), Amount);
             setMask(t, {"data_emissao", "prazo_pagamento", "data_pagamento"}, DateMask);
             AttachDatePartsRule(*t, QStringLiteral("data_emissao"));
             AddLookupField(t, QStringLiteral("nome_entidade"), 80, QStringLiteral("id_entidade"), ztEntidade, id,
@@ -309,14 +309,14 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
             zQuerySocios->close();
             zQuerySocios->setFields({});
             zQuerySocios->open();
-            setFormat(zQuerySocios, "divida", Euro);
+            setFormat(zQuerySocios, "divida", EuroFormat());
             AddLookupField(t, nome, 80, QStringLiteral("id_agregado"), zQuerySocios, id, nome);
-            AddLookupFloatField(t, divida, Euro, QStringLiteral("id_agregado"), zQuerySocios, id, divida);
+            AddLookupFloatField(t, divida, EuroFormat(), QStringLiteral("id_agregado"), zQuerySocios, id, divida);
         } else if (t == ztSocio_Fam) {
             AddLookupField(t, nome, 80, QStringLiteral("id_socio"), zQuerySocios, id, nome);
-            AddLookupFloatField(t, divida, Euro, QStringLiteral("id_socio"), zQuerySocios, id, divida);
+            AddLookupFloatField(t, divida, EuroFormat(), QStringLiteral("id_socio"), zQuerySocios, id, divida);
         } else if (t == ztReceitaDetalhes) {
-            setFormat(t, "montante", Euro, Amount);
+            setFormat(t, "montante", EuroFormat(), Amount);
             setMask(t, {"data"}, DateMask);
             AttachDatePartsRule(*t, QStringLiteral("data"));
             AddLookupField(t, QStringLiteral("nome_tipo_receita"), 80, QStringLiteral("id_receita_tipo"),

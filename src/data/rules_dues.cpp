@@ -128,8 +128,7 @@ void InstallDueRules(TDMDB &dm)
             t.value(QStringLiteral("total_divida")).toDouble() >= 0)
             return;
         ShowMessageDialog(QStringLiteral("O valor pago é mais alto que o total da quota!\r\nTotal da quota: ") +
-                              FormatFloat(QStringLiteral("0.00 €"), t.value(QStringLiteral("total_total")).toDouble(),
-                                          DecimalSep),
+                              EuroText(t.value(QStringLiteral("total_total")).toDouble()),
                           MsgKind::Warning, mbOK);
         // The refused values do not stay in the row: it shows what is stored.
         t.cancel();

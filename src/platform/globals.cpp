@@ -22,6 +22,8 @@ void SetAppDir(const QString &folder)
         appDir += QLatin1Char('/');
 }
 
+QString SettingsFile() { return AppDir() + QStringLiteral("AppData/tesselmar.ini"); }
+
 void SetLastError(const QString &place, const QString &detail)
 {
     LastErrorPlace = place;

@@ -7,13 +7,17 @@
 // executable; tests point it at a temporary installation.
 QString AppDir();
 void SetAppDir(const QString &folder);
+// The program's settings (window places and sizes): an INI file in the
+// program folder's AppData, so they stay with the installation.
+QString SettingsFile();
 
 // Where and what failed last; read and cleared by the error report.
 extern QString LastErrorPlace;
 extern QString LastErrorDetail;
 void SetLastError(const QString &place, const QString &detail);
 
-// First character of the system's decimal separator.
+// The decimal separator of the program's numbers: ',' (European Portuguese,
+// whatever the system's locale; see ProgramLocale).
 extern QChar DecimalSep;
 // First 80 characters of the current association's name.
 extern QString AssociationName;

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/schema.h"
+#include "platform/dataset/format.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ ds::DataSet &ReceiptTable()
         DM()->DefineTableFields(&t, *FindTable(t.tableName()));
     // Also when something else opened it first with the fields it read.
     if (t.hasField(QStringLiteral("montante")) && t.field(QStringLiteral("montante")).displayFormat.isEmpty()) {
-        const QString euro = QStringLiteral("0.00 €"), amount = QStringLiteral("0.00");
+        const QString euro = EuroFormat(), amount = QStringLiteral("0.00");
         setFormat(t, "montante", euro, amount);
         setFormat(t, "total_desconto", euro, amount);
         setFormat(t, "total_total", euro, amount);

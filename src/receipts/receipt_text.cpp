@@ -13,7 +13,7 @@ const QString LineBreak = QStringLiteral("\r\n");
 
 QString euros(double value, QChar decimalSep)
 {
-    return FormatFloat(QStringLiteral("0.00 €"), value, decimalSep);
+    return FormatFloat(EuroFormat(), value, decimalSep);
 }
 
 // Adds `name` to the sorted list of distinct names (letter case ignored,

@@ -139,7 +139,16 @@ void TestFormat::parseAmount_data()
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("euro only") << "€" << false << 0.0;
     QTest::newRow("mark only") << "," << false << 0.0;
-    QTest::newRow("two marks") << "1.234,56" << false << 0.0;
+    // Thousands grouped as amounts are shown.
+    QTest::newRow("grouped") << "1.234,56 €" << true << 1234.56;
+    QTest::newRow("grouped millions") << "1.234.567,5" << true << 1234567.5;
+    QTest::newRow("grouped the other way") << "1,234.56" << true << 1234.56;
+    QTest::newRow("grouped negative") << "-1.234,56" << true << -1234.56;
+    QTest::newRow("group of two") << "1.23,56" << false << 0.0;
+    QTest::newRow("first group too long") << "1234.567,8" << false << 0.0;
+    QTest::newRow("empty group") << "1..234,5" << false << 0.0;
+    QTest::newRow("mark after the decimal") << "1,234.5,6" << false << 0.0;
+    QTest::newRow("two decimal marks") << "1,5,6" << false << 0.0;
     QTest::newRow("letters") << "12a" << false << 0.0;
     QTest::newRow("word") << "doze" << false << 0.0;
     QTest::newRow("exponent") << "1e3" << false << 0.0;

@@ -4,7 +4,15 @@
 #include "platform/prompt/prompt.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
+#include "ui/common/screen_fit.h"
 #include "ui/main/main_window.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
 
 #include <QLabel>
 #include <QStatusBar>
@@ -15,7 +23,11 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestInstallation::instance(); }
+    void initTestCase()
+    {
+        TestInstallation::instance();
+        QFile::remove(SettingsFile());
+    }
 
     void captionStatusBarAndDebtsAtCreation()
     {
@@ -29,7 +41,10 @@ private slots:
         QCOMPARE(main.findChild<QLabel *>("StatusPanel0")->text(), "Tesselmar v.0.1.2.7");
         QVERIFY(main.findChild<QLabel *>("StatusPanel1")->text().contains(" - "));
         QVERIFY(main.findChild<QTabWidget *>("TabArea")->isHidden());
-        QCOMPARE(main.size(), QSize(1196, 758));
+        // 1196 × 758 where the screen has room, within the free area where not.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.contains(main.geometry().marginsAdded(FrameAllowance())));
+        QCOMPARE(main.size(), QSize(1196, 758).boundedTo(available.marginsRemoved(FrameAllowance()).size()));
         QCOMPARE(f.scalar("SELECT divida FROM socio").toDouble(), 0.0); // recomputed
     }
 
@@ -46,6 +61,41 @@ private slots:
         QFETCH(QDateTime, moment);
         QFETCH(QString, text);
         QCOMPARE(TfmMain::ClockText(moment), text);
+    }
+
+    // Size, place and the navigation panel's width come back at the next
+    // run, from the settings file in the program folder's AppData; a place
+    // saved on a larger screen is brought within this one.
+    void placementRemembered()
+    {
+        QFile::remove(SettingsFile());
+        ModuleFixture f;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect chosen(available.left() + 40, available.top() + 50, 620, 400);
+        {
+            TfmMain main(f.dm());
+            main.show();
+            main.setGeometry(chosen);
+            auto *splitter = main.findChild<QSplitter *>("Splitter1");
+            splitter->setSizes({300, 320});
+            QCOMPARE(splitter->sizes().first(), 300);
+            main.closeWithoutQuestion();
+        }
+        QVERIFY(QFileInfo(SettingsFile()).path().endsWith("/AppData"));
+        QVERIFY(QFile::exists(SettingsFile()));
+        {
+            TfmMain main(f.dm());
+            main.show();
+            QCOMPARE(main.geometry(), chosen);
+            QCOMPARE(main.findChild<QSplitter *>("Splitter1")->sizes().first(), 300);
+        }
+        {
+            QSettings settings(SettingsFile(), QSettings::IniFormat);
+            settings.setValue("MainWindow/geometry", QRect(300, 200, 1794, 1136));
+        }
+        TfmMain main(f.dm());
+        QVERIFY(available.contains(main.geometry().marginsAdded(FrameAllowance())));
+        QFile::remove(SettingsFile());
     }
 
     void closingAsksFirst()

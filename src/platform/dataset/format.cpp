@@ -1,7 +1,10 @@
 #include "platform/dataset/format.h"
 
-#include <QLocale>
+#include "platform/globals.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -69,6 +72,20 @@ QString generalText(double value, QChar decimalSep)
 }
 
 } // namespace
+
+QLocale ProgramLocale() { return QLocale(QLocale::Portuguese, QLocale::Portugal); }
+
+void UseProgramLocale()
+{
+    QLocale::setDefault(ProgramLocale());
+    DecimalSep = QLatin1Char(',');
+}
+
+QString EuroFormat() { return QStringLiteral("#,##0.00 €"); }
+
+QString EuroText(double value) { return FormatFloat(EuroFormat(), value, DecimalSep); }
+
+QString DateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
 QString FormatFloat(const QString &format, double value, QChar decimalSep)
 {
@@ -266,6 +283,17 @@ bool ParseAmount(const QString &text, double *value)
         if (t[0] == QLatin1Char('-'))
             normal += QLatin1Char('-');
         i = 1;
+    }
+    // Thousands grouped with the other mark: only where both marks occur,
+    // the last one being the decimal mark, the groups of three digits.
+    const qsizetype lastMark = std::max(t.lastIndexOf(QLatin1Char('.')), t.lastIndexOf(QLatin1Char(',')));
+    if (t.contains(QLatin1Char('.')) && t.contains(QLatin1Char(','))) {
+        const QChar group = t[lastMark] == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        const QStringList groups = t.mid(i, lastMark - i).split(group);
+        for (int g = 0; g < groups.size(); ++g)
+            if (groups[g].isEmpty() || groups[g].size() > 3 || (g > 0 && groups[g].size() != 3))
+                return false;
+        t = t.left(i) + groups.join(QString()) + t.mid(lastMark);
     }
     bool mark = false, digit = false;
     for (; i < t.size(); ++i) {

@@ -3,7 +3,23 @@
 // number formats ("0.00 €", "0.0 %"), Delphi edit masks, and the amounts
 // users type.
 #include <QChar>
+#include <QDate>
+#include <QLocale>
 #include <QString>
+
+// The program writes numbers and dates in European Portuguese whatever the
+// system's locale: "1.234,50 €", "0,0 %", dd/MM/yyyy, Portuguese month and
+// weekday names. These are the one place that says so.
+QLocale ProgramLocale();
+// Makes ProgramLocale the default of every widget made from now on (date
+// edits, their calendars, spin boxes) and sets DecimalSep.
+void UseProgramLocale();
+// The display format of amounts in euros, with thousands grouped.
+QString EuroFormat();
+// An amount in euros as every window and report shows it: "1.234,50 €".
+QString EuroText(double value);
+// A date as every window and report shows it: "05/03/2026".
+QString DateText(const QDate &date);
 
 // Formats value with a Delphi-style number format: a digits part made of
 // '0' (always shown) and '#' (shown when significant), an optional '.'
@@ -21,6 +37,8 @@ QString FormatFloat(const QString &format, double value, QChar decimalSep);
 QString DelphiMaskToQt(const QString &mask);
 
 // Reads an amount typed by a user: may carry "€" and blanks, and use '.' or
-// ',' as the decimal mark (at most one); an optional leading sign. Anything
-// else is refused (false, *value untouched).
+// ',' as the decimal mark (at most one); an optional leading sign. Thousands
+// may be grouped with the other mark ("1.234,50", "1,234.50", as amounts are
+// shown), in groups of three. Anything else is refused (false, *value
+// untouched).
 bool ParseAmount(const QString &text, double *value);

@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/window_services.h"
 #include "ui/main/wheel_to_keys.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,6 +33,8 @@
 
 namespace {
 TfmMain *theMainWindow = nullptr;
+// The size the window first opens at, where the screen has room for it.
+constexpr QSize DefaultSize(1196, 758);
 }
 
 TfmMain *TfmMain::instance() { return theMainWindow; }
@@ -51,18 +55,28 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
                                printReport(className, check, data);
                            }});
     setObjectName(QStringLiteral("fmMain"));
-    const QString decimal = QLocale::system().decimalPoint();
-    DecimalSep = decimal.isEmpty() ? QLatin1Char(',') : decimal.at(0);
 
     // Left: the navigation panel.
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
+    // The title band: a small picture and "Menu Principal".
+    auto *band = new QWidget;
+    band->setObjectName(QStringLiteral("pnlMenuPrincipal"));
+    band->setStyleSheet(QStringLiteral("#pnlMenuPrincipal { background: rgb(250,250,250);"
+                                       " border-bottom: 1px solid rgb(164,182,210); }"));
+    auto *bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(6, 6, 6, 6);
+    bandLayout->setSpacing(6);
+    auto *bandIcon = new QLabel;
+    bandIcon->setObjectName(QStringLiteral("imgMenuPrincipal"));
+    bandIcon->setPixmap(MenuPicture(MenuFolderOpen).pixmap(16, 16));
     auto *title = new QLabel(QStringLiteral("Menu Principal"));
     title->setObjectName(QStringLiteral("lblMenuPrincipal"));
-    title->setStyleSheet(QStringLiteral("QLabel { background: rgb(250,250,250); color: navy; font-weight: bold;"
-                                        " padding: 6px; border-bottom: 1px solid rgb(164,182,210); }"));
+    title->setStyleSheet(QStringLiteral("QLabel { color: navy; font-weight: bold; }"));
+    bandLayout->addWidget(bandIcon);
+    bandLayout->addWidget(title, 1);
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("TreeView1"));
     tree_->setAccessibleName(QStringLiteral("Menu Principal"));
@@ -74,7 +88,7 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     tree_->setIndentation(12);
     tree_->viewport()->installEventFilter(this);
     tree_->installEventFilter(this);
-    leftLayout->addWidget(title);
+    leftLayout->addWidget(band);
     leftLayout->addWidget(tree_);
 
     // Client area: the tab area, hidden while it has no page.
@@ -100,13 +114,14 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     tabArea_->hide();
     clientLayout->addWidget(tabArea_, 0, 0);
 
-    auto *splitter = new QSplitter;
-    splitter->setHandleWidth(4);
-    splitter->addWidget(left);
-    splitter->addWidget(client);
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(0, false);
-    setCentralWidget(splitter);
+    splitter_ = new QSplitter;
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setHandleWidth(4);
+    splitter_->addWidget(left);
+    splitter_->addWidget(client);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setCollapsible(0, false);
+    setCentralWidget(splitter_);
 
     // Status bar: program and version, date and time, and a spare panel.
     auto *bar = new QStatusBar;
@@ -137,15 +152,13 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     // 220 is its least width.
     const int navigation = std::max(220, navigationWidth());
     left->setMinimumWidth(navigation);
-    splitter->setSizes({navigation, 1196 - navigation});
+    splitter_->setSizes({navigation, DefaultSize.width() - navigation});
 
     AssociationName = dm_.ztAssociacao->isActive() && !dm_.ztAssociacao->isEmpty()
                           ? dm_.ztAssociacao->value(QStringLiteral("nome")).toString().left(80)
                           : QString();
     setWindowTitle(QStringLiteral("Tesselmar - ") + AssociationName);
-    resize(1196, 758);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    restorePlacement();
 
     dm_.RecalculateAllDebts();
     TrimMemory();
@@ -157,6 +170,36 @@ QString TfmMain::ClockText(const QDateTime &moment)
     return WeekdayName(d.dayOfWeek()) + QStringLiteral(", ") + QString::number(d.day()) + QLatin1Char(' ') +
            MonthName(d.month()) + QLatin1Char(' ') + QString::number(d.year()) + QStringLiteral(" - ") +
            moment.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void TfmMain::restorePlacement()
+{
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    const QRect saved = settings.value(QStringLiteral("MainWindow/geometry")).toRect();
+    // On the screen it was left on, when that screen is still there.
+    const QScreen *screen = saved.isValid() ? QGuiApplication::screenAt(saved.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), DefaultSize);
+    setGeometry(PlaceWithin(available, DefaultSize, saved));
+    if (settings.value(QStringLiteral("MainWindow/maximized")).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    QList<int> sizes;
+    for (const QVariant &size : settings.value(QStringLiteral("MainWindow/splitter")).toList())
+        sizes << size.toInt();
+    if (sizes.size() == 2 && sizes[0] > 0 && sizes[1] >= 0)
+        splitter_->setSizes(sizes);
+}
+
+void TfmMain::savePlacement()
+{
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("MainWindow/geometry"), isMaximized() ? normalGeometry() : geometry());
+    settings.setValue(QStringLiteral("MainWindow/maximized"), isMaximized());
+    QVariantList sizes;
+    for (int size : splitter_->sizes())
+        sizes << size;
+    settings.setValue(QStringLiteral("MainWindow/splitter"), sizes);
 }
 
 void TfmMain::tick() { panels_[1]->setText(ClockText(QDateTime::currentDateTime())); }
@@ -204,6 +247,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
         return;
     }
     clock_->stop();
+    savePlacement();
     // Every window living in a tab page goes with the tab area.
     while (tabArea_->count() > 0) {
         tabArea_->setCurrentIndex(0);

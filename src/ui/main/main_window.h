@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -58,6 +59,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Size, place and splitter as the last run left them (from the program's
+    // settings file), within the screen's free area; the first time 1196 ×
+    // 758 where the screen has room, centred.
+    void restorePlacement();
+    void savePlacement();
     void buildNavigation();
     // The least width at which every navigation item shows whole.
     int navigationWidth() const;
@@ -73,6 +79,7 @@ private:
     TDMDB &dm_;
     QTreeWidget *tree_;
     QTabWidget *tabArea_;
+    QSplitter *splitter_;
     QLabel *panels_[3];
     QTimer *clock_;
     bool askOnClose_ = true;
