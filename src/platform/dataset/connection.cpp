@@ -1,11 +1,43 @@
 #include "platform/dataset/connection.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QSqlError>
+#include <QThread>
 
 namespace ds {
+
+namespace {
+
+bool waitCursorShown = false;
+
+// The hourglass while the window thread waits on the server: set at the
+// first statement of a user's action and taken away when the event loop
+// runs again (the action is over, or a question waits for the user), so a
+// run of statements shows one steady cursor. Pushed on the application's
+// cursor stack like any other override, so overrides nest.
+void showWaitCursor()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (waitCursorShown || !app || QThread::currentThread() != app->thread())
+        return;
+    waitCursorShown = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            waitCursorShown = false;
+            // Unless something cleared the overrides meanwhile.
+            if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                QGuiApplication::restoreOverrideCursor();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 bool IsConnectionLostCode(int code)
 {
@@ -221,6 +253,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)
     // error text too: it reaches the trace and the error report.
     const TracedStatement traced = trace_.describe(sql, binds);
     trace_.add(traced.text);
+    showWaitCursor();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool ok;
