@@ -6,6 +6,7 @@
 #include "help/help_sections.h"
 #include "help/help_window.h"
 #include "help/show_help.h"
+#include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/window_registry.h"
@@ -170,6 +171,7 @@ private slots:
             ++items;
         QCOMPARE(items, int(manual.sections().size()));
         QCOMPARE(window.currentLink(), QStringLiteral("index.html"));
+        QVERIFY2(AccessibilityFaults(&window).isEmpty(), qPrintable(AccessibilityFaults(&window).join(", ")));
 
         // Each page shows its own sections' anchors.
         for (const HelpSection &s : manual.sections()) {
