@@ -518,8 +518,8 @@ void tableTransfer(TDMDB &dm, const QString &folder)
     const QString dump = "'%1' --defaults-file='%2' tesselmar -B -e 'SELECT * FROM socio' > socio.txt";
     const qint64 rawExport = timedClient(folder, dump);
     report(QString("CSV export of %1 members").arg(members.rowCount()),
-           timed([&] { ExportToCSV(members, csv, members.rowCount()); }), rawExport);
-    report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx, members.rowCount()); }),
+           timed([&] { ExportToCSV(members, csv); }), rawExport);
+    report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx); }),
            rawExport);
     const qint64 rawLoad = timedClient(
         folder, "'%1' --defaults-file='%2' --local-infile=1 tesselmar -e \"DROP TABLE IF EXISTS socio_raw; "

@@ -19,6 +19,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/report_exception.h"
 
+#include "ui/common/progress_window.h"
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -153,6 +154,8 @@ int RunProgram(int argc, char *argv[])
             TfmSplash splash(BackgroundPicture());
             StartUp startUp(dm, splash, BackgroundPicture());
             // The update check comes first, before the server starts; a new
+    // Long work shows its progress window (with "Cancelar" where it can be undone).
+    InstallProgressWindow();
             // version being put in place ends this run (the restart script
             // starts the new program).
             splash.setOnFirstShow([&]() {

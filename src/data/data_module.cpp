@@ -1,20 +1,18 @@
 #include "data/data_module.h"
 
-#include "data/progress_window.h"
 #include "data/rules.h"
 #include "data/schema.h"
 #include "data/write_scope.h"
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/memory.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 
 #include <QApplication>
 #include <QSqlQuery>
 #include <QDate>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 
 using ds::DataSet;
 using ds::Field;
@@ -409,6 +407,13 @@ bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &f
     } catch (const ds::DbError &e) {
         if (nested)
             throw;
+    } catch (const WorkCancelled &) {
+        // The user stopped the work; everything it wrote is rolled back.
+        if (nested)
+            throw;
+        HideProgress();
+        ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
+        return false;
         // A lost server has been told once, in its own words.
         if (e.connectionLost())
             return false;
@@ -448,27 +453,14 @@ bool TDMDB::DeleteRecord(ds::DataSet &t)
         QStringLiteral("Não foi possível apagar o registo; nada foi apagado."), {&t});
 }
 
-void TDMDB::ShowProgress(const QString &caption, int maximum)
+WorkProgress *TDMDB::ShowProgress(const QString &caption, int maximum, bool cancellable)
 {
     HideProgress();
-    progress_ = new ProgressWindow(caption, maximum, QApplication::activeWindow());
-    progress_->show();
-    progress_->repaint();
-    QApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress_ = std::make_unique<WorkProgress>(caption, maximum, cancellable);
+    return progress_.get();
 }
 
-void TDMDB::HideProgress()
-{
-    if (!progress_)
-        return;
-    QApplication::restoreOverrideCursor();
-    progress_->close();
-    delete progress_;
-}
-
-QLabel *TDMDB::progressLabel() const { return progress_ ? progress_->label() : nullptr; }
-QProgressBar *TDMDB::progressBar() const { return progress_ ? progress_->bar() : nullptr; }
+void TDMDB::HideProgress() { progress_.reset(); }
 
 void TDMDB::RefreshAllTables()
 {
@@ -541,10 +533,7 @@ void TDMDB::recalculateDebts(qint64 activity)
     const QString memberScope = activity > 0 ? QStringLiteral("s.id IN ") + enrolledMembers + QStringLiteral(" AND ")
                                              : QString();
 
-    ShowProgress(QStringLiteral("Actualização de Dividas"), 3);
-    if (progressLabel())
-        progressLabel()->setText(QStringLiteral("Actualizando Dividas..."));
-    QApplication::processEvents();
+    ShowProgress(QStringLiteral("Actualização de Dividas"), 3)->setText(QStringLiteral("Actualizando Dividas..."));
 
     // Without an association there are no enrolments to add up.
     const QVariant assoc = ztAssociacao->isActive() ? ztAssociacao->value(QStringLiteral("id")) : QVariant();
@@ -602,11 +591,11 @@ void TDMDB::recalculateDebts(qint64 activity)
     try {
         rereadRows(ztModalidade_Socio, QStringLiteral("id"), enrolments);
         rereadRows(ztSocio_Mod, QStringLiteral("id"), enrolments);
-        if (progressBar())
-            progressBar()->setValue(progressBar()->value() + 2);
+        if (progress_)
+            progress_->setValue(progress_->value() + 2);
         rereadRows(ztSocio, QStringLiteral("id"), members);
-        if (progressBar())
-            progressBar()->setValue(progressBar()->value() + 1);
+        if (progress_)
+            progress_->step();
         rereadRows(zQuerySocios, QStringLiteral("id"), members);
         // The family lists show debts from zQuerySocios; they are short.
         if (!members.isEmpty())

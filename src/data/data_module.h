@@ -10,10 +10,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
-class ProgressWindow;
-class QLabel;
-class QProgressBar;
+class WorkProgress;
 struct TableDef;
 
 class TDMDB : public QObject {
@@ -90,10 +89,13 @@ public:
     // the error report and answered false; inside one it is thrown, so the
     // action it belongs to is rolled back instead of committed half done.
     bool ExecSQL(const QString &sql);
-    void ShowProgress(const QString &caption, int maximum);
+    // The progress of the module's long work (shown when the program
+    // installed its window): one at a time, until HideProgress. Work that
+    // can be undone is `cancellable`.
+    WorkProgress *ShowProgress(const QString &caption, int maximum, bool cancellable = false);
     void HideProgress();
-    QLabel *progressLabel() const;
-    QProgressBar *progressBar() const;
+    // The progress shown; null when none is.
+    WorkProgress *progress() const { return progress_.get(); }
     void RefreshAllTables();
     void FlushAllTables();
     void RecalculateAllDebts();
@@ -108,7 +110,9 @@ public:
     // objects in `reread` (and those the rules touch) are read again, so
     // they show what is stored, the user is told `failureText` with the
     // reason, and false is returned. A rule that refused with its own
-    // message (ds::Abort) rolls back without a second message. Inside
+    // message (ds::Abort) rolls back without a second message; work the
+    // user cancelled (WorkCancelled) rolls back, closes the progress shown
+    // and says "Operação cancelada; nada foi alterado.". Inside
     // another transaction `work` runs as a savepoint of it; its failure is
     // rolled back to that savepoint and thrown on, so the outer action
     // fails as a whole.
@@ -146,7 +150,7 @@ private:
 
     QList<ds::DataSet *> items_;
     QHash<ds::DataSet *, DeleteQuestions> deleteQuestions_;
-    QPointer<ProgressWindow> progress_;
+    std::unique_ptr<WorkProgress> progress_;
     int transactionDepth_ = 0;
 };
 

@@ -5,8 +5,8 @@
 #include "data/data_module.h"
 #include "data/register_counts.h"
 #include "data/schema_upgrade.h"
-#include "data/progress_window.h"
 #include "platform/archive/zip_archive.h"
+#include "platform/prompt/progress.h"
 #include "platform/busy_cursor.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -41,38 +41,35 @@ struct Outcome {
     bool reachedDatabase = false; // the client ran, so the database may have changed
 };
 
-// The progress window of an on-demand backup or restore: a line saying what
-// runs now and a bar (busy while the length of the work is unknown). Without
-// a GUI (or when not wanted) nothing is shown.
+// The progress of an on-demand backup or restore: a line saying what runs
+// now and a bar (busy while the length of the work is unknown). Shown when
+// wanted and the program installed its progress window. `cancellable`: the
+// user may stop it while nothing is replaced yet.
 class Progress {
 public:
-    Progress(bool visible, const QString &caption)
+    Progress(bool visible, const QString &caption, bool cancellable = false)
     {
-        if (visible && qobject_cast<QApplication *>(QCoreApplication::instance()))
-            window_ = std::make_unique<ProgressWindow>(caption, 0, QApplication::activeWindow());
+        if (visible)
+            work_ = std::make_unique<WorkProgress>(caption, 0, cancellable);
     }
-    // A new step (the window shows from the first one); maximum 0 shows a
-    // busy bar.
+    // A new step; maximum 0 shows a busy bar.
     void step(const QString &text, int maximum)
     {
-        if (!window_)
+        if (!work_)
             return;
-        window_->label()->setText(text);
-        window_->bar()->setRange(0, maximum);
-        window_->bar()->setValue(0);
-        if (window_->isVisible())
-            QCoreApplication::processEvents();
-        else
-            window_->showNow();
+        work_->setText(text);
+        work_->setMaximum(maximum);
+        work_->setValue(0);
     }
     void setValue(int value)
     {
-        if (window_ && window_->bar()->value() != value)
-            window_->bar()->setValue(value);
+        if (work_ && work_->value() != value)
+            work_->setValue(value);
     }
+    WorkProgress *work() const { return work_.get(); }
 
 private:
-    std::unique_ptr<ProgressWindow> window_;
+    std::unique_ptr<WorkProgress> work_;
 };
 
 constexpr int ProgressSteps = 1000;

@@ -125,22 +125,23 @@ QList<Record> records(const QString &text, QChar separator)
 
 } // namespace
 
-bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
+bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
 {
-    if (!ReadyToExport(table))
+    std::unique_ptr<ds::DataSet> own;
+    const ds::DataSet *rows = RowsToExport(table, own);
+    if (!rows)
         return false;
-    TransferScope scope(table);
-    StartProgress(progress, rowCount);
+    StartProgress(progress, rows->rowCount());
 
-    const QList<int> columns = ExportedColumns(table);
+    const QList<int> columns = ExportedColumns(*rows);
     QStringList line;
     for (int c : columns)
-        line << field(table.fields()[c].name);
+        line << field(rows->fields()[c].name);
     QString text = line.join(Separator) + LineEnd;
-    for (int r = 0; r < table.rowCount(); ++r) {
+    for (int r = 0; r < rows->rowCount(); ++r) {
         line.clear();
         for (int c : columns)
-            line << field(PlainText(table, r, c));
+            line << field(PlainText(*rows, r, c));
         text += line.join(Separator) + LineEnd;
         StepProgress(progress, r + 1);
     }
@@ -156,7 +157,7 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgres
     return true;
 }
 
-bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progress, QString *reason)
+bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
 {
     if (!table.isActive())
         table.open();

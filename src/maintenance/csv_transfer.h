@@ -8,21 +8,22 @@
 
 #include <QString>
 
-class QProgressBar;
+class WorkProgress;
 namespace ds {
 class DataSet;
 }
 
-// Writes the visible rows of `table` (its filter and master link hold) to
-// `file` (".csv" appended when the name lacks it). `rowCount` is the
-// progress bar's end. False after the warning "A tabela encontra-se Vazia!"
-// or when the file cannot be written (the error context then says so and
-// `reason` why).
-bool ExportToCSV(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress = nullptr,
+// Writes every stored row of the table of `table` (see RowsToExport: no
+// filter or master link of the shared table object leaves one out) to
+// `file` (".csv" appended when the name lacks it). False after the warning
+// "A tabela encontra-se Vazia!" or when the file cannot be written (the
+// error context then says so and `reason` why). A cancelled `progress`
+// throws WorkCancelled before the file is written.
+bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
                  QString *reason = nullptr);
 
 // Reads `file` into `table`, row by row matched by `id`. False when the
 // file cannot be read (the error context says so) or a line stopped the
 // import (the user was told which one and how many rows went in).
-bool ImportFromCSV(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
+bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
                    QString *reason = nullptr);

@@ -4,6 +4,7 @@
 #include "maintenance/csv_transfer.h"
 #include "maintenance/spreadsheet_transfer.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/excel.h"
 #include "ui/common/pictures.h"
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -92,11 +92,6 @@ TfmFormularioExport::TfmFormularioExport(QWidget *parent) : QDialog(parent)
         b->setAutoDefault(false);
     }
 
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("pbProgresso"));
-    progress_->setAccessibleName(QStringLiteral("Progresso"));
-    progress_->setValue(0);
-
     auto *layout = new QGridLayout(this);
     layout->addWidget(tables_, 0, 0, 6, 1);
     layout->addWidget(kindsLabel, 0, 1);
@@ -105,7 +100,6 @@ TfmFormularioExport::TfmFormularioExport(QWidget *parent) : QDialog(parent)
     layout->addWidget(btnImport_, 3, 1);
     layout->setRowStretch(4, 1);
     layout->addWidget(btnClose_, 5, 1);
-    layout->addWidget(progress_, 6, 0, 1, 2);
     layout->setColumnStretch(0, 1);
     resize(560, 420);
 
@@ -158,31 +152,46 @@ void TfmFormularioExport::transfer(Direction direction)
         return;
 
     Busy busy(busy_, {btnExport_, btnImport_, btnClose_, tables_, kinds_});
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
+    TDMDB *dm = DM();
+    // Both may be cancelled: an import is undone whole, an export leaves no
+    // file.
+    WorkProgress *work = dm ? dm->ShowProgress(direction == Direction::Export ? QStringLiteral("Exportação")
+                                                                             : QStringLiteral("Importação"),
+                                               0, true)
+                            : nullptr;
+    if (work)
+        work->setText((direction == Direction::Export ? QStringLiteral("A exportar \"%1\"...")
+                                                      : QStringLiteral("A importar \"%1\"..."))
+                          .arg(table->caption()));
     LastErrorPlace.clear();
     LastErrorDetail.clear();
     const bool opened = !table->isActive();
     bool ok = false;
+    bool cancelled = false;
     QString reason;
     try {
         if (opened)
             table->open();
         if (direction == Direction::Export)
-            ok = spreadsheet ? ExportToEXCEL(*table, file, table->rowCount(), progress_, &reason)
-                             : ExportToCSV(*table, file, table->rowCount(), progress_, &reason);
+            ok = spreadsheet ? ExportToEXCEL(*table, file, work, &reason) : ExportToCSV(*table, file, work, &reason);
         else
-            ok = spreadsheet ? ImportFromEXCEL(*table, file, progress_, &reason)
-                             : ImportFromCSV(*table, file, progress_, &reason);
+            ok = spreadsheet ? ImportFromEXCEL(*table, file, work, &reason)
+                             : ImportFromCSV(*table, file, work, &reason);
+    } catch (const WorkCancelled &) {
+        // An export stopped before its file was complete: none is left.
+        cancelled = true;
     } catch (const std::exception &e) {
         ok = false;
         LastErrorPlace = direction == Direction::Export ? QStringLiteral("Exportar") : QStringLiteral("Importar");
         LastErrorDetail = QString::fromUtf8(e.what());
     }
+    if (dm)
+        dm->HideProgress();
     if (opened && table->isActive())
         table->close();
-    progress_->setValue(progress_->maximum());
-    if (ok) {
+    if (cancelled) {
+        ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
+    } else if (ok) {
         ShowMessageDialog(direction == Direction::Export ? QStringLiteral("Exportação concluida!")
                                                          : QStringLiteral("Importação concluida!"),
                           MsgKind::Information, mbOK);

@@ -6,7 +6,6 @@
 #include <QPointer>
 
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 namespace ds {
@@ -37,7 +36,6 @@ private:
     QPushButton *btnExport_;
     QPushButton *btnImport_;
     QPushButton *btnClose_;
-    QProgressBar *progress_;
     QList<QPointer<ds::DataSet>> offered_;
     bool busy_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "maintenance/spreadsheet_reader.h"
 #include "maintenance/table_transfer.h"
+#include "platform/prompt/progress.h"
 #include "platform/dataset/dataset.h"
 
 #include <QDate>
@@ -74,12 +75,13 @@ QString dateText(const QString &text)
 
 } // namespace
 
-bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress, QString *reason)
+bool ExportToEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
 {
-    if (!ReadyToExport(table))
+    std::unique_ptr<ds::DataSet> own;
+    const ds::DataSet *rows = RowsToExport(table, own);
+    if (!rows)
         return false;
-    TransferScope scope(table);
-    StartProgress(progress, rowCount);
+    StartProgress(progress, rows->rowCount());
 
     const QString name = workbookName(file);
     // Written under a name of its own and moved over `name` when complete,
@@ -102,7 +104,7 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
     format_set_border(heading, LXW_BORDER_THIN);
     format_set_border_color(heading, HeadingBorder);
 
-    const QList<int> exported = ExportedColumns(table);
+    const QList<int> exported = ExportedColumns(*rows);
     const int columns = int(exported.size());
     QList<int> widths;
     lxw_error failure = LXW_NO_ERROR;
@@ -111,17 +113,17 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
             failure = e;
     };
     for (int c = 0; c < columns; ++c) {
-        const QString text = table.fields()[exported[c]].name;
+        const QString text = rows->fields()[exported[c]].name;
         note(worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(text).constData(), heading));
         widths << qMax(int(HeadingWidth), text.size() + 2);
     }
-    for (int r = 0; r < table.rowCount() && failure == LXW_NO_ERROR; ++r) {
+    for (int r = 0; r < rows->rowCount() && failure == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const ds::Field &f = table.fields()[exported[c]];
-            const QString text = PlainText(table, r, exported[c]);
+            const ds::Field &f = rows->fields()[exported[c]];
+            const QString text = PlainText(*rows, r, exported[c]);
             if (text.isEmpty())
                 continue;
-            const QVariant v = table.value(r, f.name);
+            const QVariant v = rows->value(r, f.name);
             const bool number = (f.type == ds::FieldType::Integer || f.type == ds::FieldType::Double) &&
                                 v.typeId() != QMetaType::QByteArray;
             if (number)
@@ -131,7 +133,14 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
                                             nullptr));
             widths[c] = qMax(widths[c], textWidth(text) + 2);
         }
-        StepProgress(progress, r + 1);
+        try {
+            StepProgress(progress, r + 1);
+        } catch (const WorkCancelled &) {
+            // Cancelled: no part of the workbook stays.
+            workbook_close(book);
+            QFile::remove(partial);
+            throw;
+        }
     }
     // The columns fitted to what they hold (never narrower than a heading).
     for (int c = 0; c < columns; ++c)
@@ -154,7 +163,7 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
     return true;
 }
 
-bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *progress, QString *reason)
+bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
 {
     if (!table.isActive())
         table.open();

@@ -3,18 +3,19 @@
 // program itself (libxlsxwriter); .xlsx and legacy .xls read back.
 #include <QString>
 
-class QProgressBar;
+class WorkProgress;
 namespace ds {
 class DataSet;
 }
 
-// Writes the visible rows of `table` (its filter and master link hold) to
+// Writes every stored row of the table of `table` (see RowsToExport) to
 // the first worksheet of a new workbook `file` (".xlsx" appended when the
 // name does not name a workbook): a bold grey heading row with the column
 // names, then one row per table row, the columns fitted to their contents.
 // False after the warning "A tabela encontra-se Vazia!" or when the
-// workbook cannot be written (the error context says so, `reason` why).
-bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgressBar *progress = nullptr,
+// workbook cannot be written (the error context says so, `reason` why). A
+// cancelled `progress` throws WorkCancelled, the partial workbook deleted.
+bool ExportToEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
                    QString *reason = nullptr);
 
 // Reads the first worksheet of `file` into `table`, row by row matched by
@@ -23,5 +24,5 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, int rowCount, QProgr
 // columns, more than MaxImportRows rows, parts too large once inflated), or
 // a heading names no column (the error context says so, `reason` why), or
 // when a line stopped the import (the user was told).
-bool ImportFromEXCEL(ds::DataSet &table, const QString &file, QProgressBar *progress = nullptr,
+bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
                      QString *reason = nullptr);

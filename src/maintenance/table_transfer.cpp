@@ -5,13 +5,12 @@
 #include "data/write_scope.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QHash>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -61,15 +60,23 @@ QString WithExtension(const QString &file, const QString &marker, const QString 
     return file + extension;
 }
 
-bool ReadyToExport(DataSet &table)
+DataSet *RowsToExport(DataSet &table, std::unique_ptr<DataSet> &own)
 {
-    if (!table.isActive())
-        table.open();
-    if (table.isEmpty()) {
-        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
-        return false;
+    DataSet *rows = &table;
+    if (table.connection() && !table.tableName().isEmpty()) {
+        own = std::make_unique<DataSet>(table.name() + QStringLiteral("_export"));
+        own->setConnection(table.connection());
+        own->setTableName(table.tableName());
+        own->setFields(table.fields().mid(0, table.storedFieldCount()));
+        rows = own.get();
     }
-    return true;
+    if (!rows->isActive())
+        rows->open();
+    if (rows->isEmpty()) {
+        ShowMessageDialog(QStringLiteral("A tabela encontra-se Vazia!"), MsgKind::Warning, mbOK);
+        return nullptr;
+    }
+    return rows;
 }
 
 bool TransferFailed(const QString &place, const QString &what, const QString &file, QString *reason,
@@ -104,21 +111,21 @@ int HeadingColumn(const DataSet &table, const QString &heading)
     return -1;
 }
 
-void StartProgress(QProgressBar *progress, int maximum)
+void StartProgress(WorkProgress *progress, int maximum)
 {
     if (!progress)
         return;
-    progress->setRange(0, qMax(0, maximum));
+    progress->setMaximum(maximum);
     progress->setValue(0);
-    QApplication::processEvents();
+    progress->checkCancelled();
 }
 
-void StepProgress(QProgressBar *progress, int value)
+void StepProgress(WorkProgress *progress, int value)
 {
     if (!progress)
         return;
-    progress->setValue(qMin(value, progress->maximum()));
-    QApplication::processEvents();
+    progress->setValue(value);
+    progress->checkCancelled();
 }
 
 TransferScope::TransferScope(DataSet &table, bool freeze) : table_(table), mark_(table.bookmark()), freeze_(freeze)
@@ -281,7 +288,7 @@ private:
 // Imports the lines in order until one cannot be read or stored: returns
 // why it stopped.
 std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
-                                       QProgressBar *progress, int *imported)
+                                       WorkProgress *progress, int *imported)
 {
     const int idField = table.fieldIndex(QStringLiteral("id"));
     const bool hasId = idField >= 0;
@@ -381,7 +388,7 @@ struct PlannedRow {
 // Reads the lines as the row-by-row import does, without writing: the lines
 // to store up to the one that stops the import (why, then). False when the
 // lines cannot be stored by set statements (a row named twice).
-bool planLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress,
+bool planLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, WorkProgress *progress,
                int *imported, QList<PlannedRow> *planned, std::optional<Stop> *stop)
 {
     const int idField = table.fieldIndex(QStringLiteral("id"));
@@ -579,7 +586,7 @@ void storePlanned(DataSet &table, SetRules rules, const QList<PlannedRow> &plann
 // Imports the lines by set statements when the table object allows it.
 // False when it does not, or when the server refused a statement: then
 // nothing of it stays, and the row-by-row import tells which line.
-bool importSetBased(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress,
+bool importSetBased(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, WorkProgress *progress,
                     int *imported, std::optional<Stop> *stop)
 {
     const std::optional<SetRules> rules = setRulesOf(table);
@@ -606,7 +613,7 @@ bool importSetBased(DataSet &table, const QList<int> &columns, const QList<Impor
 
 } // namespace
 
-bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, QProgressBar *progress)
+bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, WorkProgress *progress)
 {
     StartProgress(progress, int(lines.size()));
     int imported = 0;

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-class QProgressBar;
+#include <memory>
+
+class WorkProgress;
 
 // The text written for a blob column.
 inline constexpr const char *BlobText = "(BLOB)";
@@ -22,9 +24,13 @@ QString PlainText(const ds::DataSet &table, int row, int field);
 // case, does not contain `marker` (".csv", ".xls").
 QString WithExtension(const QString &file, const QString &marker, const QString &extension);
 
-// Opens `table` when it is closed. False, after the warning "A tabela
-// encontra-se Vazia!", when it has no row to export.
-bool ReadyToExport(ds::DataSet &table);
+// The rows an export of `table` writes: every stored row of its table, read
+// by a query of its own into `own`, whatever filter, master link or cursor
+// the shared table object has (a window's search leaves out no row); a
+// table object without a table of its own (a query) as it shows its rows.
+// Null, after the warning "A tabela encontra-se Vazia!", when there is no
+// row to export.
+ds::DataSet *RowsToExport(ds::DataSet &table, std::unique_ptr<ds::DataSet> &own);
 
 // The failure of a transfer: the error context `place` with `what` and the
 // file's name, `why` in `reason` (when asked for). Always false.
@@ -40,9 +46,10 @@ QList<int> ExportedColumns(const ds::DataSet &table);
 // around it aside), or -1.
 int HeadingColumn(const ds::DataSet &table, const QString &heading);
 
-// Sets the bar (when there is one) and lets the window repaint and answer.
-void StepProgress(QProgressBar *progress, int value);
-void StartProgress(QProgressBar *progress, int maximum);
+// Sets the progress (when there is one) and, for work the user may
+// cancel, throws WorkCancelled once "Cancelar" was pressed.
+void StepProgress(WorkProgress *progress, int value);
+void StartProgress(WorkProgress *progress, int maximum);
 
 // While it lives the table object's bound controls are frozen; at the end
 // they are released and the row current before is current again.
@@ -79,11 +86,12 @@ struct ImportLine {
 // or with one the server gives when it is 0 or below). "NULL" is the
 // empty text, blanks are removed in whole-number columns, "(BLOB)" and
 // missing trailing values leave the column as it is.
-// The rows are stored in one transaction. A line whose id is not a whole
-// number, whose value the column refuses, or that the server refuses ends
-// the import there: the lines before it are kept, and the user is told
-// which line stopped it, why, and how many were imported. Any other
-// failure undoes the whole import (the user is told). True when every
-// line was imported.
+// The rows are stored in one transaction, by a few set statements where
+// the table's save rules allow (else row by row). A line whose id is not a
+// whole number, whose value the column refuses, or that the server refuses
+// ends the import there: the lines before it are kept, and the user is
+// told which line stopped it, why, and how many were imported. Any other
+// failure, or "Cancelar" on `progress`, undoes the whole import (the user
+// is told). True when every line was imported.
 bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
-                 QProgressBar *progress);
+                 WorkProgress *progress);

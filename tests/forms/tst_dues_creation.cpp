@@ -6,6 +6,7 @@
 #include "forms/dues/dues_creation.h"
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
@@ -432,6 +433,31 @@ private slots:
         QVERIFY(c.months("Gil", y).isEmpty());
     }
 
+    // "Cancelar" on the progress after a middle step: nothing of the year
+    // stays, and the user is told so.
+    void cancelStoresNothing()
+    {
+        Club c;
+        const int before = c.count();
+        const QStringList stored = c.stored();
+        prompt::Script script;
+        prompt::ProgressScript progress;
+        progress.cancelAt(1);
+        c.f->ShowProgress(QStringLiteral("Inserção de Quotas"), 0, true);
+        QList<QPair<int, int>> steps;
+        QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity,
+                                       {thisYear(), 10, DueKind::Monthly, DueSplit::SameEachMonth},
+                                       [&](int done, int total) { steps << qMakePair(done, total); }),
+                 -1);
+        QVERIFY(progress.cancelOffered());
+        QCOMPARE(steps.size(), 1); // stopped after the first of its statements
+        QVERIFY(steps[0].first > 0 && steps[0].first < steps[0].second);
+        QCOMPARE(c.count(), before);
+        QCOMPARE(c.stored(), stored);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Operação cancelada; nada foi alterado.")});
+        QVERIFY(!c.f->progress());
+    }
+
     void failureStoresNothing()
     {
         // Enough enrolments for several statements; the last member's rows
@@ -467,7 +493,7 @@ private slots:
         QCOMPARE(script.texts().size(), 1);
         QVERIFY(script.texts().first().startsWith(QStringLiteral("Não foi possível criar as quotas")));
         QVERIFY(script.texts().first().contains(QStringLiteral("quotas bloqueadas")));
-        QVERIFY(!c.f->progressBar());
+        QVERIFY(!c.f->progress());
 
         // Without the trigger the whole year goes in.
         QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 10, DueKind::Monthly, DueSplit::SameEachMonth}),

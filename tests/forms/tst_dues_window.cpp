@@ -8,6 +8,7 @@
 #include "forms/dues/message_quotas.h"
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
@@ -151,11 +152,11 @@ private slots:
         QStringList titles;
         for (int i = 0; i < w.grid()->model()->columnCount(); ++i)
             titles << w.grid()->model()->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"Nº Sócio", "Nome", "Data Adesão", "Data Saida", "Promoção", "T. Dívida",
-                                      "T. Pago"}));
+        QCOMPARE(titles, (QStringList{"Nº Sócio", "Nome", "N.I.F", "Data Adesão", "Data Saida", "Promoção",
+                                      "T. Dívida", "T. Pago"}));
         // Fitted: the name takes the room, the others at most 100.
         QTRY_VERIFY(w.grid()->columnWidth(1) > 250);
-        for (int i : {0, 2, 3, 4, 5, 6})
+        for (int i : {0, 2, 3, 4, 5, 6, 7})
             QVERIFY2(w.grid()->columnWidth(i) >= 80 && w.grid()->columnWidth(i) <= 100, qPrintable(QString::number(i)));
         QCOMPARE(w.searchButton()->toolTip(), QStringLiteral("Procurar Sócio"));
         QCOMPARE(w.createButton()->text(), QStringLiteral("Criar Quotas para todos"));
@@ -226,19 +227,7 @@ private slots:
 
         // Accepted: the progress window counts the enrolments.
         answer.accept = true;
-        QStringList captions, texts;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, [&]() {
-            if (QLabel *label = c.f->progressLabel()) {
-                const QString caption = label->window()->windowTitle();
-                if (!captions.contains(caption))
-                    captions << caption;
-                if (texts.isEmpty() || texts.last() != label->text())
-                    texts << label->text();
-            }
-        });
-        watch.start();
+        prompt::ProgressScript progress;
         w.createButton()->click();
         watch.stop();
         QVERIFY(script.texts().isEmpty());

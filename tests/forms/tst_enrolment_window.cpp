@@ -7,6 +7,7 @@
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/enrolment_record_window.h"
 #include "forms/members/enrolment_window.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
@@ -177,18 +178,18 @@ private slots:
         chooseActivity(w, QStringLiteral("Natacao"));
         script.answer(mbCancel);
         click(w, "btnAddAll");
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja inserir todas as incrições?")});
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja inserir todas as inscrições?")});
         QCOMPARE(c.enrolments("B"), 0);
 
         // All at once into "Natacao": A stays enrolled once.
         script.clear();
         script.answer(mbYes);
         click(w, "btnAddAll");
-        QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja inserir todas as incrições?")});
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Deseja inserir todas as inscrições?")});
         for (const char *who : {"A", "B", "C"})
             QCOMPARE(c.enrolments(QString::fromLatin1(who)), 1);
         QCOMPARE(c.f->ztModalidade_Socio->rowCount(), 3);
-        QVERIFY(!c.f->progressBar()); // the progress window is gone
+        QVERIFY(!c.f->progress()); // the progress window is gone
 
         // Once more: every member is enrolled, nothing is added.
         script.answer(mbYes);
@@ -258,14 +259,14 @@ private slots:
         script.answer(mbYes);
         script.answer(mbYes);
         click(w, "btnDeleteAll");
-        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Deseja remover todas as incrições?"), DuesGo}));
+        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Deseja remover todas as inscrições?"), DuesGo}));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id_modalidade=%1").arg(c.activity)),
                  0);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE id_modalidade=%1").arg(c.activity)), 0);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE id_modalidade=%1").arg(general)), 3);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id_modalidade=%1").arg(general)), 3);
         QVERIFY(c.f->ztModalidade_Socio->isEmpty());
-        QVERIFY(!c.f->progressBar());
+        QVERIFY(!c.f->progress());
     }
 
     void failedDuesRemovalLeavesEverythingAndSaysSo()
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(c.enrolments("B"), 1);
         QCOMPARE(c.dues("B", c.activity), 2);
         QCOMPARE(c.f->ztModalidade_Socio->rowCount(), 2);
-        QVERIFY(!c.f->progressBar());
+        QVERIFY(!c.f->progress());
     }
 
     void searchesMoveBothLists()
@@ -332,6 +333,56 @@ private slots:
         w.findChild<QPushButton *>("btnSearchSmall2")->click();
         QCOMPARE(c.f->ztModalidade_Socio->value("id_socio").toLongLong(), c.member["C"]);
         prompt::SetDialogRunner({});
+    }
+
+    // Two members of the same name: both lists show each one's number and
+    // NIF beside the name, the NIF whole in the selected row's bold; the
+    // two search buttons are named for their lists and leave the headings
+    // readable.
+    void namesakesAreToldApart()
+    {
+        Club c;
+        const qint64 first = c.f.addMember(QStringLiteral("Maria Silva"));
+        const qint64 second = c.f.addMember(QStringLiteral("Maria Silva"));
+        c.f->_db.exec(QStringLiteral("UPDATE socio SET codigo_interno=id+100, nif=CONCAT('2', LPAD(id, 8, '0'))"));
+        c.f.addEnrolment(c.activity, first);
+        c.f.addEnrolment(c.activity, second);
+        TfmMain main(c.f.dm());
+        TfmFormularioInscSocios w(&main);
+        w.show();
+        chooseActivity(w, QStringLiteral("Natacao"));
+        for (const char *name : {"dbgridNonInsc", "dbgridInsc"}) {
+            auto *grid = w.findChild<DataGrid *>(QString::fromLatin1(name));
+            QStringList titles, shown;
+            for (int i = 0; i < grid->model()->columnCount(); ++i)
+                titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+            QCOMPARE(titles, (QStringList{"Nº Sócio", "Sócio Nome", "N.I.F"}));
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 1).data().toString() == QStringLiteral("Maria Silva"))
+                    shown << grid->model()->index(row, 0).data().toString() + QLatin1Char('|') +
+                                 grid->model()->index(row, 2).data().toString();
+            shown.sort();
+            QCOMPARE(shown, (QStringList{QString("%1|2%2").arg(first + 100).arg(first, 8, 10, QChar('0')),
+                                         QString("%1|2%2").arg(second + 100).arg(second, 8, 10, QChar('0'))}));
+            QFont bold = grid->font();
+            bold.setBold(true);
+            QVERIFY(grid->columnWidth(2) > QFontMetrics(bold).horizontalAdvance(QStringLiteral("299999999")) + 4);
+        }
+        auto *searchFree = w.findChild<QPushButton *>("btnSearchSmall1");
+        auto *searchEnrolled = w.findChild<QPushButton *>("btnSearchSmall2");
+        QCOMPARE(searchFree->text(), QStringLiteral("Procurar Não Inscrito"));
+        QCOMPARE(searchEnrolled->text(), QStringLiteral("Procurar Inscrito"));
+        QCOMPARE(searchFree->toolTip(), QStringLiteral("Procurar um Sócio na Lista de Sócios (não inscritos)"));
+        for (QLabel *heading : w.findChildren<QLabel *>()) {
+            if (!heading->text().startsWith(QStringLiteral("Lista de Sócios")))
+                continue;
+            QFont bold = heading->font();
+            bold.setBold(true);
+            const int textEnd = heading->x() + 6 + QFontMetrics(bold).horizontalAdvance(heading->text());
+            for (QPushButton *b : {searchFree, searchEnrolled})
+                if (b->geometry().intersects(heading->geometry()))
+                    QVERIFY2(b->x() > textEnd, qPrintable(heading->text()));
+        }
     }
 
     void eachEntryOfTwoNamesakesStandsForItsOwnActivity()
@@ -396,33 +447,24 @@ private slots:
         prompt::Script script;
         chooseActivity(w, QStringLiteral("Natacao"));
         // What the progress window shows while it counts.
-        QStringList shown;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, [&]() {
-            if (QLabel *label = f->progressLabel()) {
-                const QString line = label->window()->windowTitle() + QStringLiteral(": ") + label->text();
-                if (!shown.contains(line))
-                    shown << line;
-            }
-        });
-        watch.start();
+        prompt::ProgressScript progress;
         script.answer(mbYes);
         clock.restart();
         click(w, "btnAddAll");
         qInfo("window: 20000 members enrolled in %lld ms", clock.elapsed());
         QCOMPARE(f->ztModalidade_Socio->rowCount(), 20000);
-        QVERIFY2(shown.contains(QStringLiteral("Inscrição de Sócios: Inscrevendo Sócios na Modalidade... (2500 / 20000)")),
-                 qPrintable(shown.join('\n')));
-        QVERIFY(shown.contains(QStringLiteral("Inscrição de Sócios: Inscrevendo Sócios na Modalidade... (20000 / 20000)")));
+        QVERIFY2(progress.texts().contains(QStringLiteral("Inscrevendo Sócios na Modalidade... (2500 / 20000)")),
+                 qPrintable(progress.texts().join('\n')));
+        QVERIFY(progress.texts().contains(QStringLiteral("Inscrevendo Sócios na Modalidade... (20000 / 20000)")));
+        QVERIFY(progress.captions().contains(QStringLiteral("Inscrição de Sócios")));
         script.answer(mbYes);
         script.answer(mbYes);
         clock.restart();
         click(w, "btnDeleteAll");
         qInfo("window: 20000 enrolments removed in %lld ms", clock.elapsed());
-        QVERIFY2(shown.contains(QStringLiteral("Remoção de Inscrição de Sócios: Removendo inscrição dos Sócios... "
+        QVERIFY2(progress.texts().contains(QStringLiteral("Removendo inscrição dos Sócios... "
                                                "(20000 / 20000)")),
-                 qPrintable(shown.join('\n')));
+                 qPrintable(progress.texts().join('\n')));
         QVERIFY(f->ztModalidade_Socio->isEmpty());
     }
 

@@ -2,13 +2,13 @@
 // What the export and import tests share: a small register of entities and
 // their documents, every stored row of a table as text for comparing, and
 // the round trip of a table object through a file.
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/module_fixture.h"
 
 #include <QDate>
 #include <QFile>
 #include <QMap>
-#include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -155,9 +155,9 @@ void checkRoundTrip(ModuleFixture &f, ds::DataSet &t, const QString &table, cons
     const QVariant current = t.value("id");
 
     prompt::Script script;
-    QProgressBar bar;
+    WorkProgress bar(QStringLiteral("Exportação"), 0);
     QVERIFY(exportTo(t, &bar));
-    QCOMPARE(bar.value(), t.rowCount());
+    QCOMPARE(bar.value(), before.size()); // every stored row
     // The file alone brings the rows back: a row deleted, the others changed.
     f->_db.exec(change);
     f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));

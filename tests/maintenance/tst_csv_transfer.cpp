@@ -9,12 +9,12 @@
 #include "maintenance/transfer_rows.h"
 #include "platform/dataset/filter.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/test_files.h"
 #include "support/test_installation.h"
 
 #include <QProcess>
-#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,14 +42,43 @@ private slots:
         seedRegister(f, true);
         checkRoundTrip(
             f, *f->table(tableObject), table, change,
-            [&](ds::DataSet &t, QProgressBar *bar) { return ExportToCSV(t, path("round"), t.rowCount(), bar); },
-            [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromCSV(t, path("round.csv"), bar); });
+            [&](ds::DataSet &t, WorkProgress *bar) { return ExportToCSV(t, path("round"), bar); },
+            [&](ds::DataSet &t, WorkProgress *bar) { return ImportFromCSV(t, path("round.csv"), bar); });
+    }
+
+    // "Cancelar" after the first line of an import, whether its rows go by
+    // set statements or one by one: the table is as it was, and the user
+    // is told so.
+    void cancelledImportChangesNothing_data() { roundTripCases(); }
+    void cancelledImportChangesNothing()
+    {
+        QFETCH(QString, tableObject);
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        ModuleFixture f;
+        seedRegister(f, true);
+        ds::DataSet &t = *f->table(tableObject);
+        QVERIFY(ExportToCSV(t, path("cancel")));
+        f->_db.exec(change);
+        f->_db.exec(QStringLiteral("DELETE FROM `%1` ORDER BY id LIMIT 1").arg(table));
+        t.refresh();
+        const QStringList before = storedRows(f, table);
+        prompt::Script script;
+        prompt::ProgressScript progress;
+        progress.cancelAt(1);
+        QVERIFY(!ImportFromCSV(t, path("cancel.csv"), f->ShowProgress("Importação", 0, true)));
+        QVERIFY(progress.cancelOffered());
+        QCOMPARE(script.texts(), QStringList{"Operação cancelada; nada foi alterado."});
+        QCOMPARE(storedRows(f, table), before);
+        QVERIFY(!f->progress());
+        QVERIFY(!t.controlsDisabled());
+        QVERIFY(!t.isEditing());
     }
 
     void registerCopiesIntoAnEmptyOne()
     {
         checkCopyIntoEmptyRegister(
-            [&](ds::DataSet &t, const QString &name) { return ExportToCSV(t, path(name), t.rowCount()); },
+            [&](ds::DataSet &t, const QString &name) { return ExportToCSV(t, path(name)); },
             [&](ds::DataSet &t, const QString &name) { return ImportFromCSV(t, path(name + ".csv")); });
     }
 
@@ -64,8 +93,8 @@ private slots:
         f->_db.exec("INSERT INTO gmail_account (gmail, password, enabled) VALUES ('c@gmail.com', 'segredo-g', 0)");
         for (ds::DataSet *t : {f->ztUtilizadores, f->ztGmailAccount}) {
             t->refresh();
-            QVERIFY(ExportToCSV(*t, path("secret"), t->rowCount()));
-            QVERIFY(ExportToEXCEL(*t, path("secret"), t->rowCount()));
+            QVERIFY(ExportToCSV(*t, path("secret")));
+            QVERIFY(ExportToEXCEL(*t, path("secret")));
             const QByteArray csv = fileBytes(path("secret.csv"));
             QVERIFY(!csv.contains("password") && !csv.contains("segredo"));
             QVERIFY(!UnzippedText(path("secret.xlsx")).contains("segredo"));
@@ -89,7 +118,7 @@ private slots:
         ds::DataSet &entities = *f->ztEntidade;
 
         prompt::Script script;
-        QVERIFY(ExportToCSV(entities, path("ent.csv"), entities.rowCount()));
+        QVERIFY(ExportToCSV(entities, path("ent.csv")));
         QVERIFY(script.texts().isEmpty()); // nothing is lost, nothing to tell
         const QByteArray bytes = fileBytes(path("ent.csv"));
         const QByteArray expected = "\xEF\xBB\xBFid;nome;abreviatura;telefone;telemovel;fax;email;localidade;"
@@ -101,7 +130,7 @@ private slots:
         QCOMPARE(bytes, expected);
 
         // Numbers in the plain form with the decimal comma, dates short.
-        QVERIFY(ExportToCSV(docs, path("docs"), docs.rowCount()));
+        QVERIFY(ExportToCSV(docs, path("docs")));
         const QList<QByteArray> lines = fileBytes(path("docs.csv")).split('\n');
         QCOMPARE(lines.size(), 3); // two lines, each ended, nothing after
         QVERIFY(lines[1].contains(";12,5;"));
@@ -282,7 +311,11 @@ with open(path, 'w', encoding=encoding, newline='') as f:
                  QString("%1,500,501").arg(first));
     }
 
-    void exportsOnlyLinkedAndFilteredRows()
+    // An export writes every stored row of the table, read by its own
+    // query: neither the master link of the shared table object (the
+    // documents of the current association) nor a window's search leaves a
+    // row out, and the shared table object is left as it was.
+    void exportsEveryStoredRow()
     {
         ModuleFixture f;
         seedRegister(f, false);
@@ -290,31 +323,42 @@ with open(path, 'w', encoding=encoding, newline='') as f:
         addDocument(f, 1, "Outro 1", 5, QDate(2024, 1, 1));
         ds::DataSet &docs = *f->ztEntidade_Docs;
         QCOMPARE(f->ztAssociacao->value("id").toLongLong(), other);
-        QVERIFY(ExportToCSV(docs, path("linked.csv"), docs.rowCount()));
-        QList<QByteArray> lines = fileBytes(path("linked.csv")).split('\n');
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[1].contains(";Outro 1;"));
+        const int shownDocs = docs.rowCount();
+        const int storedDocs = f.scalar("SELECT COUNT(*) FROM " + docs.tableName()).toInt();
+        QVERIFY(shownDocs < storedDocs);
+        QVERIFY(ExportToCSV(docs, path("linked.csv")));
+        QString text = QString::fromUtf8(fileBytes(path("linked.csv")));
+        QCOMPARE(text.count("\r\n"), 1 + storedDocs);
+        QVERIFY(text.contains(";Outro 1;"));
+        QCOMPARE(docs.rowCount(), shownDocs);
 
         ds::DataSet &entities = *f->ztEntidade;
         entities.setFilter(ds::LikePrefixFilter("nome", "Associa"));
         entities.setFiltered(true);
-        QVERIFY(ExportToCSV(entities, path("filtered.csv"), entities.rowCount()));
-        lines = fileBytes(path("filtered.csv")).split('\n');
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[1].contains(";Associa\xC3\xA7\xC3\xA3o \xE2\x82\xAC Cultural;"));
+        const int shown = entities.rowCount();
+        const int stored = f.scalar("SELECT COUNT(*) FROM entidade").toInt();
+        QVERIFY(shown < stored);
+        QVERIFY(ExportToEXCEL(entities, path("filtered.xlsx")));
+        QVERIFY(ExportToCSV(entities, path("filtered.csv")));
+        text = QString::fromUtf8(fileBytes(path("filtered.csv")));
+        QCOMPARE(text.count("\r\n"), 1 + stored);
+        QVERIFY(text.contains(";Associação € Cultural;"));
+        QCOMPARE(entities.rowCount(), shown);
+        QVERIFY(entities.filtered());
+        QVERIFY(!entities.controlsDisabled());
     }
 
     void emptyTableAndFileErrors()
     {
         ModuleFixture f;
         prompt::Script script;
-        QVERIFY(!ExportToCSV(*f->ztEntidade, path("empty.csv"), 0));
+        QVERIFY(!ExportToCSV(*f->ztEntidade, path("empty.csv")));
         QCOMPARE(script.texts(), QStringList{"A tabela encontra-se Vazia!"});
         QVERIFY(!QFile::exists(path("empty.csv")));
 
         addEntity(f, {"Uma"});
         const QString unwritable = path("no/such/folder/x.csv");
-        QVERIFY(!ExportToCSV(*f->ztEntidade, unwritable, 1));
+        QVERIFY(!ExportToCSV(*f->ztEntidade, unwritable));
         QCOMPARE(LastErrorPlace, QString("ExportToCSV"));
         QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro CSV.\r\nNome do Ficheiro: " + unwritable);
 

@@ -4,13 +4,14 @@
 #include "app/window_classes.h"
 #include "maintenance/export_window.h"
 #include "maintenance/transfer_rows.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "support/accessibility.h"
 #include "support/test_installation.h"
 #include "ui/common/window_registry.h"
 
+#include <QDir>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -116,8 +117,6 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].title, QString("Guardar exportação do ficheiro"));
         QCOMPARE(asked[0].filter, filter);
-        auto *bar = w.findChild<QProgressBar *>("pbProgresso");
-        QCOMPARE(bar->value(), bar->maximum());
 
         f->_db.exec("UPDATE entidade SET nome = 'mudado'");
         f->ztEntidade->refresh();
@@ -127,6 +126,37 @@ private slots:
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].title, QString("Guardar exportação do ficheiro"));
         QCOMPARE(storedRows(f, "entidade"), before);
+        QVERIFY(w.findChild<QPushButton *>("btnExportar")->isEnabled());
+    }
+
+    // "Cancelar" during an export: the user is told, and neither the file
+    // nor a part of it is left.
+    void cancelledExportLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("spreadsheet") << 0 << "parada.xlsx";
+        QTest::newRow("text") << 1 << "parada.csv";
+    }
+    void cancelledExportLeavesNoFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        ModuleFixture f;
+        seedRegister(f, false);
+        TfmFormularioExport w;
+        select(w, 13, kind);
+        QTemporaryDir out;
+        prompt::SetSaveFileChooser([&](const FileChoice &) { return out.filePath(file); });
+        prompt::Script script;
+        prompt::ProgressScript progress;
+        progress.cancelAt(1);
+        click(w, "btnExportar");
+        QCOMPARE(script.texts(), QStringList{"Operação cancelada; nada foi alterado."});
+        QVERIFY(progress.cancelOffered());
+        QCOMPARE(progress.captions(), QStringList{"Exportação"});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!f->progress());
         QVERIFY(w.findChild<QPushButton *>("btnExportar")->isEnabled());
     }
 

@@ -54,8 +54,8 @@ private slots:
         QVERIFY(ownerOnly(archive));
 
         QTemporaryDir out;
-        QVERIFY(ExportToCSV(*f->ztSocio, out.filePath("socios.csv"), f->ztSocio->rowCount()));
-        QVERIFY(ExportToEXCEL(*f->ztSocio, out.filePath("socios.xlsx"), f->ztSocio->rowCount()));
+        QVERIFY(ExportToCSV(*f->ztSocio, out.filePath("socios.csv")));
+        QVERIFY(ExportToEXCEL(*f->ztSocio, out.filePath("socios.xlsx")));
         QVERIFY(ownerOnly(out.filePath("socios.csv")));
         QVERIFY(ownerOnly(out.filePath("socios.xlsx")));
     }

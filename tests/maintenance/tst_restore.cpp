@@ -4,7 +4,8 @@
 // before the restore is there. Also the backup window itself.
 #include "maintenance/backup.h"
 #include "maintenance/restore_question.h"
-#include "data/progress_window.h"
+#include "platform/prompt/progress.h"
+#include "ui/common/progress_window.h"
 #include "maintenance/backup_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -461,6 +462,7 @@ private slots:
         // cannot start a second run.
         QStringList steps;
         bool buttonsOffMeanwhile = true;
+        InstallProgressWindow(); // as the program does
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -475,6 +477,7 @@ private slots:
         QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
         watch.stop();
         prompt::SetFileChooser({});
+        prompt::SetProgressDisplayMaker({});
         // (then the debts' own progress, as after a start)
         QCOMPARE(steps.mid(0, 2),
                  QStringList({"A guardar uma cópia da base de dados actual...", "A restaurar a base de dados..."}));

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -155,16 +154,16 @@ private slots:
         seedRegister(f, true);
         checkRoundTrip(
             f, *f->table(tableObject), table, change,
-            [&](ds::DataSet &t, QProgressBar *bar) {
-                return ExportToEXCEL(t, path("round"), t.rowCount(), bar) && QFile::exists(path("round.xlsx"));
+            [&](ds::DataSet &t, WorkProgress *bar) {
+                return ExportToEXCEL(t, path("round"), bar) && QFile::exists(path("round.xlsx"));
             },
-            [&](ds::DataSet &t, QProgressBar *bar) { return ImportFromEXCEL(t, path("round.xlsx"), bar); });
+            [&](ds::DataSet &t, WorkProgress *bar) { return ImportFromEXCEL(t, path("round.xlsx"), bar); });
     }
 
     void registerCopiesIntoAnEmptyOne()
     {
         checkCopyIntoEmptyRegister(
-            [&](ds::DataSet &t, const QString &name) { return ExportToEXCEL(t, path(name), t.rowCount()); },
+            [&](ds::DataSet &t, const QString &name) { return ExportToEXCEL(t, path(name)); },
             [&](ds::DataSet &t, const QString &name) { return ImportFromEXCEL(t, path(name + ".xlsx")); });
     }
 
@@ -175,7 +174,7 @@ private slots:
         const qint64 id = addEntity(f, {"Câmara € ç ã; Sé", "CME", 266777000, QVariant(), "Évora"});
         addDocument(f, id, "FT 1", 12.5, QDate(2024, 3, 1));
         // A legacy name gets the format actually written.
-        QVERIFY(ExportToEXCEL(*f->ztEntidade, path("ent.xls"), 1));
+        QVERIFY(ExportToEXCEL(*f->ztEntidade, path("ent.xls")));
         QVERIFY(!QFile::exists(path("ent.xls")));
         const QJsonObject read = QJsonDocument::fromJson(runPython(ReadWithOpenpyxl, {path("ent.xlsx")})).object();
         const QJsonArray rows = read["rows"].toArray();
@@ -197,7 +196,7 @@ private slots:
         QVERIFY(read["widthB"].toDouble() >= 20); // fitted to "Câmara € ç ã; Sé", the heading's 20 at least
 
         ds::DataSet &docs = *f->ztEntidade_Docs;
-        QVERIFY(ExportToEXCEL(docs, path("docs.xlsx"), 1));
+        QVERIFY(ExportToEXCEL(docs, path("docs.xlsx")));
         const QJsonArray docRows =
             QJsonDocument::fromJson(runPython(ReadWithOpenpyxl, {path("docs.xlsx")})).object()["rows"].toArray();
         QCOMPARE(docRows[1].toArray()[6].toString(), QString("12.5"));
@@ -449,13 +448,13 @@ wb.save(sys.argv[1])
     {
         ModuleFixture f;
         prompt::Script script;
-        QVERIFY(!ExportToEXCEL(*f->ztEntidade, path("empty.xlsx"), 0));
+        QVERIFY(!ExportToEXCEL(*f->ztEntidade, path("empty.xlsx")));
         QCOMPARE(script.texts(), QStringList{"A tabela encontra-se Vazia!"});
         QVERIFY(!QFile::exists(path("empty.xlsx")));
 
         addEntity(f, {"Uma"});
         const QString unwritable = path("no/such/folder/x.xlsx");
-        QVERIFY(!ExportToEXCEL(*f->ztEntidade, unwritable, 1));
+        QVERIFY(!ExportToEXCEL(*f->ztEntidade, unwritable));
         QCOMPARE(LastErrorPlace, QString("ExportToEXCEL"));
         QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro Excel.\r\nNome do Ficheiro: " + unwritable);
         QCOMPARE(script.texts().size(), 1);

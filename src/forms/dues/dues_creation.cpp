@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/joining_fees.h"
+#include "platform/prompt/progress.h"
 
 #include <QHash>
 #include <QSet>
@@ -169,6 +170,13 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
                         done += int(ids.size());
                         if (progress)
                             progress(std::min(done, total), total);
+                        // The progress shown offers "Cancelar": nothing of
+                        // the year stays then.
+                        if (WorkProgress *shown = dm.progress()) {
+                            shown->setMaximum(total);
+                            shown->setValue(done);
+                            shown->checkCancelled();
+                        }
                     }
                 }
                 if (progress)

@@ -8,6 +8,7 @@
 #include "forms/members/form_helpers.h"
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/busy_page.h"
 #include "ui/common/controls_suspended.h"
@@ -220,20 +221,14 @@ void TfmQuadroPag::createDuesForAll()
     const qint64 assoc = activities.value(QStringLiteral("id_assoc")).toLongLong();
     {
         ControlsSuspended ofDues(*dm.ztQuotasSocios), ofEnrolments(enrolments);
-        dm.ShowProgress(QStringLiteral("Inserção de Quotas"), enrolments.rowCount());
-        if (dm.progressLabel())
-            dm.progressLabel()->setText(ProgressText);
+        // "Cancelar" undoes the whole year.
+        dm.ShowProgress(QStringLiteral("Inserção de Quotas"), enrolments.rowCount(), true)->setText(ProgressText);
         // All of the year or nothing; the debts are recomputed once at the
         // end (CreateDuesForActivity closes the progress window first).
         CreateDuesForActivity(dm, assoc, activity, request, [&dm](int done, int total) {
-            if (QProgressBar *bar = dm.progressBar()) {
-                bar->setMaximum(total);
-                bar->setValue(std::min(done, total));
-            }
-            if (QLabel *label = dm.progressLabel())
-                label->setText(ProgressText + QStringLiteral(" (") + QString::number(done) + QStringLiteral(" / ") +
+            if (WorkProgress *shown = dm.progress())
+                shown->setText(ProgressText + QStringLiteral(" (") + QString::number(done) + QStringLiteral(" / ") +
                                QString::number(total) + QStringLiteral(")"));
-            QApplication::processEvents();
         });
         dm.HideProgress();
     // The board shows the year just created, of the activity still chosen.

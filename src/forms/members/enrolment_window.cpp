@@ -6,6 +6,7 @@
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/controls_suspended.h"
+#include "platform/prompt/progress.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 #include "ui/common/search_window.h"
@@ -27,17 +28,17 @@ namespace {
 const char *const HeadingStyle = "QLabel { background: rgb(195,218,249); border: 1px solid rgb(117,162,210);"
                                  " color: navy; font-weight: bold; padding-left: 6px; }";
 
-// The progress window's bar and label at `done` of its maximum.
+// The progress shown at `done` of its maximum; a "Cancelar" pressed stops
+// the work there (its transaction undoes what was done).
 void showProgressStep(const QString &text, int done)
 {
-    QProgressBar *bar = DM()->progressBar();
-    if (!bar)
+    WorkProgress *shown = DM()->progress();
+    if (!shown)
         return;
-    bar->setValue(std::min(done, bar->maximum()));
-    if (QLabel *label = DM()->progressLabel())
-        label->setText(text + QStringLiteral(" (") + QString::number(done) + QStringLiteral(" / ") +
-                       QString::number(bar->maximum()) + QStringLiteral(")"));
-    QApplication::processEvents();
+    shown->setValue(done);
+    shown->setText(text + QStringLiteral(" (") + QString::number(shown->value()) + QStringLiteral(" / ") +
+                   QString::number(shown->maximum()) + QStringLiteral(")"));
+    shown->checkCancelled();
 }
 
 } // namespace
@@ -238,9 +239,7 @@ void TfmFormularioInscSocios::addAll()
     const qint64 assoc = activities_->value(QStringLiteral("id_assoc")).toLongLong();
     const qint64 activity = activities_->value(QStringLiteral("id")).toLongLong();
     const QString text = QStringLiteral("Inscrevendo Sócios na Modalidade...");
-    DM()->ShowProgress(QStringLiteral("Inscrição de Sócios"), rxMemorySocios_->rowCount());
-    if (DM()->progressLabel())
-        DM()->progressLabel()->setText(text);
+    DM()->ShowProgress(QStringLiteral("Inscrição de Sócios"), rxMemorySocios_->rowCount(), true)->setText(text);
     {
         ControlsSuspended ofMembers(*DM()->ztSocio), ofActivities(*activities_), ofEnrolments(*enrolments_),
             ofQuery(*rxMemorySocios_);
@@ -319,9 +318,8 @@ void TfmFormularioInscSocios::removeAll()
     const qint64 assoc = associationId();
     const qint64 activity = activities_->value(QStringLiteral("id")).toLongLong();
     const QString text = QStringLiteral("Removendo inscrição dos Sócios...");
-    DM()->ShowProgress(QStringLiteral("Remoção de Inscrição de Sócios"), rxMemorySocios_->rowCount());
-    if (DM()->progressLabel())
-        DM()->progressLabel()->setText(text);
+    DM()->ShowProgress(QStringLiteral("Remoção de Inscrição de Sócios"), rxMemorySocios_->rowCount(), true)
+        ->setText(text);
     {
         ControlsSuspended ofEnrolments(*enrolments_), ofDues(*DM()->ztQuotasSocios);
         DM()->RunInTransaction(
