@@ -235,6 +235,7 @@ bool TObj_Update::ApplyUpdate()
         const UpdateFileLine file = ParseUpdateFileLine(VersionLines.at(i));
         const QString folder = ProgramFolder + file.folder;
         QDir().mkpath(folder);
+    scriptEncoding_.clear();
         // After the first failure nothing more is fetched.
         if (allDownloaded)
             allDownloaded = DownloadFile(location_ + QString::fromLatin1(QUrl::toPercentEncoding(file.name)),
@@ -260,7 +261,8 @@ bool TObj_Update::ApplyUpdate()
 
 void TObj_Update::runScript(const QString &path)
 {
-    setStatus(QStringLiteral("A actualizar Base de Dados..."));
+    const QStringList lines = ReadScriptLines(path, &scriptEncoding_);
+    setStatus(QStringLiteral("A actualizar Base de Dados (script em %1)...").arg(scriptEncoding_));
     QCoreApplication::processEvents();
     if (!db_)
         return;
@@ -271,7 +273,7 @@ void TObj_Update::runScript(const QString &path)
     const bool connected = wasOpen || (switchServer && switchServer(*db_, true));
     if (connected) {
         ds::Connection &db = *db_;
-        scriptResult_ = RunScriptLines(ReadScriptLines(path), [&db](const QString &statement, QString &error) {
+        scriptResult_ = RunScriptLines(lines, [&db](const QString &statement, QString &error) {
             QCoreApplication::processEvents();
             return ExecScriptStatement(db, statement, error);
         });

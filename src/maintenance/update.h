@@ -98,6 +98,8 @@ public:
     // when none came or it was.
     QString programFailure() const { return programFailure_; }
     // Whether the restart script was started (the program ends shortly).
+    // The encoding the script was read in ("UTF-8" or "Windows-1252").
+    QString scriptEncoding() const { return scriptEncoding_; }
     bool restartStarted() const { return restartStarted_; }
 
 private:
@@ -122,3 +124,4 @@ private:
     QString programFailure_;
     bool restartStarted_ = false;
 };
+    QString scriptEncoding_;

@@ -426,13 +426,16 @@ private slots:
             names << q.value(0).toString();
         QCOMPARE(names, QStringList({"Efectivo", "Honorário"}));
     }
+        QCOMPARE(u->scriptEncoding(), QString("UTF-8"));
 
     void scriptRunsOverAnOpenConnection()
     {
         TestInstallation &installation = TestInstallation::instance();
         installation.activate();
         installation.reset();
-        publish("Tesselmar.sql", "INSERT INTO socio_tipo (nome) VALUES ('Juvenil')\n");
+        // Saved by an older Windows editor: Windows-1252, read as such.
+        publish("Tesselmar.sql", "INSERT INTO socio_tipo (nome) VALUES ('Juvenil')\n"
+                                 "INSERT INTO socio_tipo (nome) VALUES ('Inicia\xE7\xE3o \x80')\n");
         publish("versions.txt", "0.1.2.8\r\nTesselmar.sql=AppData\\\r\n");
         auto u = updater();
         u->setConnection(&installation.db());
@@ -458,6 +461,10 @@ private slots:
                                "i=0\n"
                                "while kill -0 4242 2>/dev/null && [ \"$i\" -lt 60 ]; do sleep 1; i=$((i+1)); done\n"
                                "kill -KILL 4242 2>/dev/null\n"
+        QCOMPARE(u->scriptEncoding(), QString("Windows-1252"));
+        q = installation.db().exec("SELECT nome FROM socio_tipo WHERE nome LIKE 'Inicia%'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("Iniciação €"));
                                "sleep 2\n"
                                "mv -f '/opt/o'\\''neil club/AppData/tesselmar' '/opt/o'\\''neil club/tesselmar'\n"
                                "sleep 2\n"
