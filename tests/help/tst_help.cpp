@@ -14,6 +14,7 @@
 #include "ui/main/main_window.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -120,6 +121,20 @@ private slots:
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
         QCOMPARE(HelpSectionFor(&main), QStringLiteral("inicio.html#janela-principal"));
+        // The "Ajuda" menu opens the manual at its first page.
+        auto *manual = main.findChild<QAction *>("actManual");
+        QVERIFY(manual);
+        manual->trigger();
+        QVERIFY(OpenHelpWindow());
+        QCOMPARE(OpenHelpWindow()->currentLink(), QStringLiteral("index.html"));
+        // F1 in the main window opens its section, not the menu's page.
+        InstallHelpKey();
+        main.show();
+        QApplication::setActiveWindow(&main);
+        auto *tree = main.findChild<QTreeWidget *>();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F1);
+        QCOMPARE(OpenHelpWindow()->currentLink(), QStringLiteral("inicio.html#janela-principal"));
     }
 
     void searchFindsSections_data()

@@ -1,6 +1,7 @@
 // The main window's navigation tree, actions and main menu, and what each
 // of their entries does.
 #include "data/data_module.h"
+#include "help/show_help.h"
 #include "platform/prompt/prompt.h"
 #include "platform/web_addresses.h"
 #include "ui/common/edit_highlight.h"
@@ -162,6 +163,11 @@ void TfmMain::buildActions()
     file->addSeparator();
     file->addAction(action(QStringLiteral("actSair")));
     QMenu *help = menuBar()->addMenu(QStringLiteral("A&juda"));
+    // The manual from its first page; F1 opens it at the window at hand.
+    QAction *manual = help->addAction(QStringLiteral("&Manual do Tesselmar\tF1"), this,
+                                      []() { ShowHelpAt(QStringLiteral("index.html")); });
+    manual->setObjectName(QStringLiteral("actManual"));
+    help->addSeparator();
     help->addAction(action(QStringLiteral("actDonate")));
     help->addAction(action(QStringLiteral("actActualizacoes")));
     help->addAction(action(QStringLiteral("actFeedback")));
