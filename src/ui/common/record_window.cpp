@@ -14,9 +14,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 RecordWindow::RecordWindow(const QString &objectName, const QString &caption, const QSize &clientSize,
                            const QList<ButtonSpec> &buttons, QWidget *parent)
@@ -105,10 +108,23 @@ void RecordWindow::fitToScreen(const QSize &clientSize)
         setFixedSize(clientSize);
         return;
     }
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
-    setMinimumSize(QSize(panel_->width() + 120, 160).boundedTo(room));
+    const int bar = std::max(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
+                             scroll_->verticalScrollBar()->sizeHint().width());
+    const QSize size = ScrolledSize(clientSize, room, bar);
+    // A side that has room for the whole form and the other side's bar
+    // never scrolls.
+    QSize least(panel_->width() + 120, 160);
+    if (size.width() >= clientSize.width() + bar) {
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        least.setWidth(size.width());
+    }
+    if (size.height() >= clientSize.height() + bar) {
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        least.setHeight(size.height());
+    }
+    setMinimumSize(least.boundedTo(room));
     setMaximumSize(clientSize + QSize(bar, bar));
-    resize(ScrolledSize(clientSize, room, bar));
+    resize(size);
     // What takes the focus (Tab, a click, a shortcut) comes into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && form_->isAncestorOf(now))
