@@ -392,6 +392,28 @@ private slots:
                  (QStringList{"antes_restauro_01-02-2026_101010.zip", "backup_01-02-2026.zip"}));
     }
 
+    // "Cancelar" while the copy of the current database is taken, before
+    // the chosen file is applied: nothing is replaced, no copy is left, and
+    // the user is told so.
+    void aRestoreCancelledBeforeApplyingChangesNothing()
+    {
+        ModuleFixture fx;
+        fill(fx);
+        QVERIFY(RunDefaultBackup());
+        fx.addMember("Depois da cópia");
+        const QStringList before = contents(fx->_db);
+        prompt::Script script;
+        prompt::ProgressScript progress;
+        progress.cancelAt(0);
+        QVERIFY(!restore(archive()));
+        QVERIFY(progress.cancelOffered());
+        QCOMPARE(progress.captions(), QStringList{"Restauro"});
+        QCOMPARE(script.texts(), QStringList{"Operação cancelada; nada foi alterado."});
+        QCOMPARE(contents(fx->_db), before);
+        QVERIFY(safetyCopies().isEmpty());
+        QVERIFY(QFileInfo::exists(archive()));
+    }
+
     void theDebtsFollowTheRestoredDues()
     {
         ModuleFixture fx;
@@ -487,7 +509,9 @@ private slots:
             QVERIFY(!qobject_cast<ProgressWindow *>(w) || !w->isVisible());
         QCOMPARE(asked.title, QString("Procurar ficheiro de Backup"));
         QCOMPARE(asked.folder, backupDir());
-        QCOMPARE(script.texts(), QStringList{"Restauro Efectuado com sucesso!"});
+        // The copy chosen in the window is restored after the question.
+        QCOMPARE(script.texts().size(), 2);
+        QCOMPARE(script.texts().last(), QString("Restauro Efectuado com sucesso!"));
         QVERIFY(fx->ztSocio->locate("nome", "Na janela"));
         QVERIFY(window.backupButton()->isEnabled());
         QVERIFY(window.restoreButton()->isEnabled());

@@ -41,6 +41,13 @@ void WorkProgress::setValue(int value)
         display_->setValue(value_);
 }
 
+void WorkProgress::setCancellable(bool on)
+{
+    cancellable_ = on;
+    if (display_)
+        display_->setCancellable(on);
+}
+
 bool WorkProgress::cancelled()
 {
     if (cancellable_ && !cancelled_ && display_)
@@ -71,6 +78,7 @@ public:
     }
     void setMaximum(int) override {}
     void setValue(int) override {}
+    void setCancellable(bool) override {}
     bool cancelRequested() override
     {
         if (script_.cancelAt_ < 0 || !work_.cancellable() || work_.value() < script_.cancelAt_)

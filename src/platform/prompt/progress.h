@@ -22,6 +22,9 @@ public:
     virtual void setValue(int value) = 0;
     // The user asked to stop ("Cancelar").
     virtual bool cancelRequested() = 0;
+    // Whether "Cancelar" is offered (work past the point where it can be
+    // undone no longer offers it).
+    virtual void setCancellable(bool on) = 0;
 };
 
 // Thrown where work that can be undone sees it was cancelled; a WriteScope
@@ -56,6 +59,8 @@ public:
     void setMaximum(int maximum);
     void setValue(int value);
     void step() { setValue(value_ + 1); }
+    // From here on the work can (no longer) be undone.
+    void setCancellable(bool on);
     // Whether the user asked to stop (always false for work that cannot be
     // undone).
     bool cancelled();

@@ -70,7 +70,7 @@ void ProgressWindow::showNow()
 void ProgressWindow::reject()
 {
     // Esc stops work that can be undone; other work goes on to its end.
-    if (cancel_ && cancel_->isEnabled())
+    if (cancel_ && cancel_->isVisible() && cancel_->isEnabled())
         cancel_->click();
 }
 
@@ -116,6 +116,11 @@ public:
     {
         answer();
         return window_.cancelRequested();
+    }
+    void setCancellable(bool on) override
+    {
+        if (window_.cancelButton())
+            window_.cancelButton()->setVisible(on);
     }
 
 private:
