@@ -141,6 +141,7 @@ QStringList schemaStatements(const QString &programPassword, const QString &root
     };
     for (const TableDef &t : SchemaTables())
         sql << CreateTableSql(t);
+    sql << UsualPaymentMeansInsert();
     sql << ProgramAccountStatements(programPassword) << AdminAccountStatements(rootPassword);
     return sql;
 }
@@ -162,7 +163,6 @@ bool fillDatabase(const QString &socket, const QString &programPassword, const Q
             for (const QString &statement : schemaStatements(programPassword, rootPassword)) {
                 if (!q.exec(statement)) {
                     // An account's statement carries its password: never shown.
-    sql << UsualPaymentMeansInsert();
                     QString shown = statement;
                     shown.replace(QRegularExpression(QStringLiteral("IDENTIFIED BY '(?:[^'\\\\]|\\\\.)*'")),
                                   QStringLiteral("IDENTIFIED BY ***"));

@@ -134,10 +134,10 @@ void TfmQuadroPagDetails::createJoiningFee()
     if (hasRow(dues(), QStringLiteral("mes"), JoiningFee)) {
         ShowMessageDialog(QStringLiteral("A Joia já se encontra inserida neste ano!"), MsgKind::Warning, mbOK);
         return;
-    const QString member = DM()->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString();
     }
-    amountPrompt.setLine(QStringLiteral("Valor da Joia de ") + member + QStringLiteral(" (em euros):"));
+    const QString member = DM()->ztModalidade_Socio->value(QStringLiteral("socio_nome")).toString();
     TfmMessageValor amountPrompt(this);
+    amountPrompt.setLine(QStringLiteral("Valor da Joia de ") + member + QStringLiteral(" (em euros):"));
     amountPrompt.setValue(QStringLiteral("0") + DecimalSep + QStringLiteral("00"));
     // Asked again until it is an amount above zero: a fee of 0 € could
     // never be settled.
@@ -148,9 +148,9 @@ void TfmQuadroPagDetails::createJoiningFee()
         amount = AcceptDuesAmount(amountPrompt.value(), QStringLiteral("Valor"));
     }
 
+    TfmMessageValor yearPrompt(this);
     yearPrompt.setLine(QStringLiteral("Ano a que pertence a Joia de ") + member + QStringLiteral(" (ex.: ") +
                        QString::number(QDate::currentDate().year()) + QStringLiteral("):"));
-    TfmMessageValor yearPrompt(this);
     yearPrompt.setValue(QString::number(QDate::currentDate().year()));
     if (RunModal(yearPrompt) != QDialog::Accepted)
         return;
