@@ -517,10 +517,6 @@ private slots:
         QVERIFY(window.restoreButton()->isEnabled());
     }
 
-    void cleanupTestCase() { TestInstallation::instance().stop(); }
-};
-
-QTEST_MAIN(TestRestore)
     // A copy the user picks replaces the register only after a "Sim" to a
     // question naming the copy, its date and what it replaces; "Não", the
     // default answer, leaves everything as it was.
@@ -583,4 +579,8 @@ QTEST_MAIN(TestRestore)
                          "guardados numa cópia \"antes_restauro_…\" na pasta de backups."));
     }
 
+    void cleanupTestCase() { TestInstallation::instance().stop(); }
+};
+
+QTEST_MAIN(TestRestore)
 #include "tst_restore.moc"
