@@ -1,11 +1,14 @@
 #include "app/instance_lock.h"
 
 #include "platform/globals.h"
+#include "platform/program_folder.h"
 #include "platform/prompt/prompt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,10 +22,13 @@ bool InstanceLock::tryAcquire(const QString &path)
 {
     if (fd_ >= 0)
         return true;
+    openError_ = 0;
     QDir().mkpath(QFileInfo(path).absolutePath());
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        openError_ = errno;
         return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
@@ -50,6 +56,10 @@ bool AcquireInstanceLock(InstanceLock &lock)
 {
     if (lock.tryAcquire())
         return true;
-    ShowMessageDialog(SecondInstanceMessage(), MsgKind::Warning, mbOK);
+    // A file that cannot be made is no sign of another instance.
+    if (lock.openError() != 0)
+        ShowMessageDialog(UnwritableFolderText(AppDir(), FolderErrorReason(lock.openError())), MsgKind::Error, mbOK);
+    else
+        ShowMessageDialog(SecondInstanceMessage(), MsgKind::Warning, mbOK);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/instance_lock.h"
+#include "platform/program_folder.h"
 #include "app/server_account_move.h"
 #include "app/server_switch.h"
 #include "app/splash_window.h"
@@ -126,7 +127,15 @@ int RunProgram(int argc, char *argv[])
     // system's locale.
     UseProgramLocale();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
-    SetAppDir(QCoreApplication::applicationDirPath());
+    // TESSELMAR_HOME, else the program file's folder; a folder that holds
+    // no installation or cannot be written is told once, also to a
+    // terminal, and nothing is made in it.
+    SetAppDir(ChosenProgramFolder(QCoreApplication::applicationDirPath()));
+    if (const QString problem = ProgramFolderProblem(AppDir()); !problem.isEmpty()) {
+        std::fprintf(stderr, "tesselmar: %s\n", qPrintable(problem));
+        ShowMessageDialog(problem, MsgKind::Error, mbOK);
+        return 1;
+    }
 
     // A second instance never touches the first one's server.
     InstanceLock lock;

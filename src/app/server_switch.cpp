@@ -1,5 +1,6 @@
 #include "app/server_switch.h"
 
+#include "platform/program_folder.h"
 #include "platform/dataset/connection.h"
 #include "platform/busy_cursor.h"
 #include "platform/globals.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,7 +23,9 @@
 #include <functional>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/un.h>
@@ -43,13 +47,16 @@ bool diskNearlyFull(const QString &folder)
     return qint64(fs.f_bavail) * qint64(fs.f_frsize) < NearlyFullBytes;
 }
 
-// Why the server started at `logStart` did not come up.
-ServerStartFailure diagnoseStart(qint64 logStart)
+// Why the server started at `logStart` did not come up; `silent`: a
+// connection was accepted and never greeted.
+ServerStartFailure diagnoseStart(qint64 logStart, bool silent = false)
 {
-    if (LogTellsDiskFull(ServerLogFrom(logStart)) || diskNearlyFull(ServerDataDir()) ||
-        diskNearlyFull(ServerFolder()))
+    const QString log = ServerLogFrom(logStart);
+    if (LogTellsDiskFull(log) || diskNearlyFull(ServerDataDir()) || diskNearlyFull(ServerFolder()))
         return ServerStartFailure::DiskFull;
-    return ServerStartFailure::Unknown;
+    if (LogTellsPortTaken(log))
+        return ServerStartFailure::PortTaken;
+    return silent ? ServerStartFailure::NoAnswer : ServerStartFailure::Unknown;
 }
 
 // A process whose file name is this is a database server of some other
@@ -62,40 +69,106 @@ void pause(int ms)
     QThread::msleep(ms);
 }
 
-bool acceptsTcp(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
+// Whether the server at an endpoint greets a connection, as a MariaDB
+// server does as soon as it accepts one. Each look is one step of a wait
+// that never blocks, so windows stay live while the program waits: a
+// connection is opened without waiting, then watched for the server's
+// first bytes. Something that accepts the connection and never says a word
+// (a hung server, another program on the port) is seen by silentMs().
+class GreetingProbe {
+public:
+    explicit GreetingProbe(const ServerEndpoint &at) : at_(at) {}
+    ~GreetingProbe() { drop(); }
+    GreetingProbe(const GreetingProbe &) = delete;
+    GreetingProbe &operator=(const GreetingProbe &) = delete;
 
-bool acceptsUnix(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un addr{};
-    if (size_t(name.size()) >= sizeof addr.sun_path)
+    // True once the server's first bytes came.
+    bool greeted()
+    {
+        if (fd_ < 0 && !open())
+            return false;
+        pollfd p{fd_, short(connected_ ? POLLIN : POLLOUT), 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        if (!connected_) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+                drop();
+            else
+                accepted();
+            return false;
+        }
+        char byte;
+        const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK);
+        if (n > 0)
+            return true;
+        // Closed without a word: the next look connects anew.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            drop();
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
+    }
 
-bool acceptsConnections(const ServerEndpoint &at)
-{
-    return at.socket.isEmpty() ? acceptsTcp(at.port) : acceptsUnix(at.socket);
-}
+    // How long the connection open now has waited for the greeting.
+    qint64 silentMs() const { return fd_ >= 0 && connected_ ? acceptedAt_.elapsed() : 0; }
+
+private:
+    bool open()
+    {
+        const bool tcp = at_.socket.isEmpty();
+        sockaddr_in inet{};
+        sockaddr_un local{};
+        socklen_t size = 0;
+        sockaddr *address = nullptr;
+        if (tcp) {
+            inet.sin_family = AF_INET;
+            inet.sin_port = htons(quint16(at_.port));
+            inet.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address = reinterpret_cast<sockaddr *>(&inet);
+            size = sizeof inet;
+        } else {
+            const QByteArray name = QFile::encodeName(at_.socket);
+            if (size_t(name.size()) >= sizeof local.sun_path)
+                return false;
+            local.sun_family = AF_UNIX;
+            std::memcpy(local.sun_path, name.constData(), size_t(name.size()));
+            address = reinterpret_cast<sockaddr *>(&local);
+            size = sizeof local;
+        }
+        fd_ = ::socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd_ < 0)
+            return false;
+        if (::connect(fd_, address, size) == 0) {
+            accepted();
+            return true;
+        }
+        if (errno == EINPROGRESS) {
+            connected_ = false;
+            return true;
+        }
+        drop();
+        return false;
+    }
+
+    void accepted()
+    {
+        connected_ = true;
+        acceptedAt_.start();
+    }
+
+    void drop()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        connected_ = false;
+    }
+
+    ServerEndpoint at_;
+    int fd_ = -1;
+    bool connected_ = false;
+    QElapsedTimer acceptedAt_;
+};
 
 qint64 serverLogSize() { return QFileInfo(ServerLogPath()).size(); }
 
@@ -161,15 +234,17 @@ bool startServer(ds::Connection &db)
     }
 
     // A server that works on (its log grows: recovery after a crash, a
-    // first start) is given more time; one that sits silent fails the
-    // attempt after the bound, so the user is told within seconds.
+    // first start) is given more time; one that sits silent, or accepts a
+    // connection and never greets it, fails the attempt after its bound, so
+    // the user is told within seconds.
     const ServerEndpoint at = PrivateServerEndpoint();
+    GreetingProbe probe(at);
     qint64 logSize = serverLogSize();
     QDeadlineTimer quiet(waits.readyMs);
     const bool ready = waitUntil(
-        waits.busyMs, [&at] { return acceptsConnections(at); },
+        waits.busyMs, [&probe] { return probe.greeted(); },
         [&] {
-            if (!proc::IsAlive(pid))
+            if (!proc::IsAlive(pid) || probe.silentMs() > waits.answerMs)
                 return true;
             if (const qint64 now = serverLogSize(); now != logSize) {
                 logSize = now;
@@ -178,7 +253,7 @@ bool startServer(ds::Connection &db)
             return quiet.hasExpired();
         });
     if (!ready) {
-        lastStartFailure = diagnoseStart(logStart);
+        lastStartFailure = diagnoseStart(logStart, probe.silentMs() > waits.answerMs);
         // Nothing listens: no connection error to show, the attempt failed.
         if (!EndRequested())
             reportConnectError({}, {}, QStringLiteral("Exception"),
@@ -210,6 +285,63 @@ bool startServer(ds::Connection &db)
 } // namespace
 
 ServerStartFailure LastServerStartFailure() { return lastStartFailure; }
+
+bool IsFinalStartFailure(ServerStartFailure failure)
+{
+    switch (failure) {
+    case ServerStartFailure::NotInstalled:
+    case ServerStartFailure::ForeignServer:
+    case ServerStartFailure::DiskFull:
+    case ServerStartFailure::PortTaken:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+QString endpointText(const ServerEndpoint &at)
+{
+    return at.socket.isEmpty() ? QStringLiteral("porta %1").arg(at.port) : QStringLiteral("socket %1").arg(at.socket);
+}
+
+} // namespace
+
+QString StartFailureText(ServerStartFailure failure)
+{
+    switch (failure) {
+    case ServerStartFailure::DiskFull: return DiskFullText();
+    case ServerStartFailure::PortTaken:
+        return QStringLiteral("A porta %1, em que o servidor de base de dados do Tesselmar recebe ligações (como diz o "
+                              "ficheiro AppData/mysql/my.ini), está ocupada por outro programa.\r\n\r\nFeche esse "
+                              "programa e volte a abrir o Tesselmar.")
+            .arg(PrivateServerEndpoint().port);
+    case ServerStartFailure::NoAnswer:
+        return QStringLiteral("O servidor de base de dados do Tesselmar não responde: a ligação (%1) foi aceite, mas "
+                              "o servidor não disse nada.\r\n\r\nPode ser outro programa a usar esse endereço, ou "
+                              "o servidor ficou bloqueado. Feche os programas que o possam estar a usar e volte a abrir "
+                              "o Tesselmar; se o problema continuar, reinicie o computador.")
+            .arg(endpointText(PrivateServerEndpoint()));
+    default: return {};
+    }
+}
+
+QString ServerStartFailedText()
+{
+    return QStringLiteral("O Tesselmar não conseguiu arrancar o seu servidor de base de dados.\r\n\r\nO que o "
+                          "servidor escreveu está em %1.\r\nFeche o Tesselmar e volte a abri-lo; se o problema "
+                          "continuar, reinicie o computador.")
+        .arg(ServerLogPath());
+}
+
+bool LogTellsPortTaken(const QString &logText)
+{
+    static const QRegularExpression marks(
+        QStringLiteral("Address already in use|Do you already have another (mysqld|server) running"),
+        QRegularExpression::CaseInsensitiveOption);
+    return marks.match(logText).hasMatch();
+}
 
 bool LogTellsDiskFull(const QString &logText)
 {
@@ -258,8 +390,7 @@ void WatchDatabaseLink(ds::Connection &db)
             return true;
         if (StartConnectionAttempts(connection, 1))
             return true;
-        if (lastStartFailure == ServerStartFailure::DiskFull)
-            *why = DiskFullText();
+        *why = StartFailureText(lastStartFailure);
         return false;
     });
 }
@@ -312,16 +443,21 @@ bool SwitchDatabaseServer(ds::Connection &db, bool start)
     }
     lastStartFailure = ServerStartFailure::None;
     if (!QFileInfo::exists(ServerIniPath())) {
-        ShowMessageDialog(QStringLiteral("O ficheiro \"AppData\\mysql\\my.ini\" não foi encontrado!"), MsgKind::Error,
-                          mbOK);
+        lastStartFailure = ServerStartFailure::NotInstalled;
+        ShowMessageDialog(NotInstalledText(AppDir()), MsgKind::Error, mbOK);
         return false;
     }
     if (!QFileInfo::exists(ServerProgramPath())) {
-        ShowMessageDialog(QStringLiteral("O ficheiro \"AppData\\mysql\\bin\\mysqld_server.exe\" não foi encontrado!"),
+        lastStartFailure = ServerStartFailure::NotInstalled;
+        ShowMessageDialog(QStringLiteral("Falta o programa do servidor de base de dados do Tesselmar (%1).\r\n\r\n"
+                                         "Execute num terminal:\r\n    tesselmar-setup \"%2\"\r\npara o repor (a "
+                                         "base de dados fica como está) e volte a abrir o Tesselmar.")
+                              .arg(ServerProgramPath(), QDir::cleanPath(AppDir())),
                           MsgKind::Error, mbOK);
         return false;
     }
     if (IsProcessRunning(ForeignServerName)) {
+        lastStartFailure = ServerStartFailure::ForeignServer;
         ShowMessageDialog(QStringLiteral("Já existe um processo MySQL a correr nesta máquina!\r\nPor favor, feche "
                                          "todas as aplicações que usem o serviço MySQL."),
                           MsgKind::Error, mbOK);
@@ -337,8 +473,9 @@ bool StartConnectionAttempts(ds::Connection &db, int maxAttempts, const std::fun
             onAttempt(attempt + 1);
         if (SwitchDatabaseServer(db, true))
             return true;
-        // Starting again cannot make room on the disk.
-        if (lastStartFailure == ServerStartFailure::DiskFull)
+        // Starting again cannot make room on the disk, free a port or
+        // install what is missing.
+        if (IsFinalStartFailure(lastStartFailure))
             break;
     }
     return false;

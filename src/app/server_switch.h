@@ -13,6 +13,7 @@ class Connection;
 struct ServerWaits {
     int appearMs = 10000; // for the started server process to show
     int readyMs = 5000;   // for a silent server to accept connections
+    int answerMs = 4000;  // for a server that accepted a connection to greet it
     int busyMs = 120000;  // for a server whose log keeps growing
     int stopMs = 30000;   // for a server to end after SIGTERM
 };
@@ -34,12 +35,30 @@ bool StartConnectionAttempts(ds::Connection &db, int maxAttempts = 3,
 // the program's error code; empty for codes that show no box.
 QString StartRefusalReason(int code);
 
-// Why the last start of the server did not bring it up, as far as its error
-// log (the lines that start wrote) or the disk tells; set by every start.
-enum class ServerStartFailure { None, Unknown, DiskFull };
+// Why the last start of the server did not bring it up, as far as the
+// installation, its error log (the lines that start wrote), the disk or the
+// server's silence tell; set by every start.
+enum class ServerStartFailure {
+    None,
+    Unknown,
+    NotInstalled,  // no my.ini or no server program (told by the start itself)
+    ForeignServer, // another database server runs here (told by the start itself)
+    DiskFull,
+    PortTaken,     // another program holds the server's port
+    NoAnswer,      // a connection was accepted but the server never greeted it
+};
 ServerStartFailure LastServerStartFailure();
+// Whether starting again cannot help (the attempts stop).
+bool IsFinalStartFailure(ServerStartFailure failure);
+// What the user is told about a failure, with what to do; empty for the
+// failures the start told already and for an unknown cause.
+QString StartFailureText(ServerStartFailure failure);
+// The text for a failure whose cause is not known.
+QString ServerStartFailedText();
 // Whether lines of the server's error log say that a write found no space.
 bool LogTellsDiskFull(const QString &logText);
+// Whether they say that the server's port is taken by another program.
+bool LogTellsPortTaken(const QString &logText);
 // The server's error log from byte `offset` on (its last 64 KiB at most).
 QString ServerLogFrom(qint64 offset);
 // What the user is told when the server cannot start on a full disk.

@@ -7,7 +7,6 @@
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
-#include "platform/web_addresses.h"
 #include "ui/main/login_window.h"
 
 #include <QApplication>
@@ -108,14 +107,12 @@ void StartUp::fail()
 {
     splash_.setStatus(QStringLiteral("Servidor MySQL Desligado!\r\nReinicie a aplicação."), QColor(255, 0, 0));
     QApplication::processEvents();
-    // A known cause is told with what to do about it.
-    if (LastServerStartFailure() == ServerStartFailure::DiskFull) {
-        ShowMessageDialog(DiskFullText(), MsgKind::Error, mbOK);
-        splash_.reject();
-        return;
+    // A known cause is told once, with what to do about it; a missing
+    // installation or another database server was told by the start itself.
+    const ServerStartFailure failure = LastServerStartFailure();
+    if (failure != ServerStartFailure::NotInstalled && failure != ServerStartFailure::ForeignServer) {
+        const QString known = StartFailureText(failure);
+        ShowMessageDialog(known.isEmpty() ? ServerStartFailedText() : known, MsgKind::Error, mbOK);
     }
-    ShowMessageDialog(QStringLiteral("Tesselmar não conseguiu ligar o servidor MySQL!\r\n\r\nSoluções: \r\n1 - ") +
-                          ServerHelpPage + QStringLiteral("\r\n2 - Reinicie a aplicação."),
-                      MsgKind::Information, mbOK);
     splash_.reject();
 }

@@ -8,6 +8,7 @@
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
+#include "support/silent_listener.h"
 #include "support/test_installation.h"
 
 #include <QDeadlineTimer>
@@ -20,8 +21,10 @@
 
 namespace {
 
-const QString MissingIni = "O ficheiro \"AppData\\mysql\\my.ini\" não foi encontrado!";
-const QString MissingProgram = "O ficheiro \"AppData\\mysql\\bin\\mysqld_server.exe\" não foi encontrado!";
+// How the texts of a folder without an installation, or without the server
+// program, start.
+const QString MissingIni = "A pasta do programa \"%1\" não tem uma instalação do Tesselmar";
+const QString MissingProgram = "Falta o programa do servidor de base de dados do Tesselmar (%1)";
 const QString ForeignServer = "Já existe um processo MySQL a correr nesta máquina!\r\nPor favor, feche todas as "
                               "aplicações que usem o serviço MySQL.";
 
@@ -97,9 +100,15 @@ private slots:
         ds::Connection db("refused");
         QVERIFY(!StartConnectionAttempts(db, 3));
         QVERIFY(!db.isOpen());
-        // Each attempt says it once; the attempts are bounded.
+        // Said once: starting again cannot install what is missing.
         QFETCH(QString, text);
-        QCOMPARE(script.texts(), QStringList({text, text, text}));
+        QCOMPARE(script.texts().size(), 1);
+        const QString shown = script.texts().first();
+        QVERIFY2(shown.startsWith(text.arg(text == MissingIni ? scratch.path() : ServerProgramPath())),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("tesselmar-setup \"" + scratch.path() + "\""), qPrintable(shown));
+        QVERIFY(!shown.contains('\\') && !shown.contains("http"));
+        QCOMPARE(LastServerStartFailure(), ServerStartFailure::NotInstalled);
         QVERIFY(script.shown().first().kind == MsgKind::Error);
         QCOMPARE(script.shown().first().buttons, MsgButtons(mbOK));
     }
@@ -145,6 +154,29 @@ private slots:
         QCOMPARE(script.texts(), QStringList());
         // What was started is not left running.
         QVERIFY(!IsProcessRunning(napper));
+    }
+
+    // The real server finds its port held by another program: the attempts
+    // stop at the first, and the user is told which port and what to do.
+    void aTakenPortIsNamed()
+    {
+        SwitchDatabaseServer(inst().db(), false);
+        SilentListener other(inst().port());
+        QVERIFY(other.listening());
+        // The server's own refusal, not the silence on the port, decides.
+        ServerSwitchWaits().answerMs = 60000;
+        prompt::Script script;
+        ds::Connection db("port-taken");
+        int attempts = 0;
+        QVERIFY(!StartConnectionAttempts(db, 3, [&](int) { ++attempts; }));
+        QCOMPARE(LastServerStartFailure(), ServerStartFailure::PortTaken);
+        QCOMPARE(attempts, 1);
+        QCOMPARE(script.texts(), QStringList());
+        const QString text = StartFailureText(ServerStartFailure::PortTaken);
+        QVERIFY2(text.startsWith(QStringLiteral("A porta %1, em que o servidor de base de dados do Tesselmar recebe "
+                                                "ligações").arg(inst().port())),
+                 qPrintable(text));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
     }
 
     void aRefusedStartShowsTheReason_data()

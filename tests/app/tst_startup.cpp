@@ -6,6 +6,7 @@
 #include "data/joining_fees.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "support/silent_listener.h"
 #include "support/test_installation.h"
 #include "ui/main/login_window.h"
 
@@ -14,6 +15,7 @@
 #include "platform/server/server_paths.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QFile>
@@ -156,6 +158,7 @@ private slots:
         QVERIFY(dm.DebtRecalcSuspended);
     }
 
+    // Said once, with what to do; no Windows path, no web page.
     void missingOptionFileNeverReachesTheLogin()
     {
         const QString ini = AppDir() + "AppData/mysql/my.ini";
@@ -170,12 +173,13 @@ private slots:
         QVERIFY(!StartUp(dm, splash).run());
         QVERIFY(dialogs.isEmpty());
         const QStringList texts = script.texts();
-        QCOMPARE(texts.size(), StartUp::Attempts + 1);
-        QCOMPARE(texts.first(), "O ficheiro \"AppData\\mysql\\my.ini\" não foi encontrado!");
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().startsWith("A pasta do programa \"" + QDir::cleanPath(AppDir()) +
+                                          "\" não tem uma instalação do Tesselmar"),
+                 qPrintable(texts.first()));
+        QVERIFY(texts.first().contains("tesselmar-setup"));
+        QVERIFY(!texts.first().contains('\\') && !texts.first().contains("http"));
         QCOMPARE(script.shown().first().kind, MsgKind::Error);
-        QVERIFY(texts.last().startsWith("Tesselmar não conseguiu ligar o servidor MySQL!\r\n\r\nSoluções: \r\n1 - "));
-        QVERIFY(texts.last().endsWith("/2011/09/problemas-com-servidor-mysql.html\r\n2 - Reinicie a aplicação."));
-        QCOMPARE(script.shown().last().kind, MsgKind::Information);
         QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
         QCOMPARE(splash.result(), int(QDialog::Rejected));
     }
@@ -216,10 +220,80 @@ private slots:
         if (endAfterMs >= 0) {
             QCOMPARE(script.texts(), QStringList());
         } else {
-            QCOMPARE(script.texts().size(), 1);
-            QVERIFY(script.texts().first().startsWith("Tesselmar não conseguiu ligar o servidor MySQL!"));
+            QCOMPARE(script.texts(), QStringList{ServerStartFailedText()});
             QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
             QCOMPARE(LastErrorPlace, "LigarServidor");
+        }
+    }
+
+    // Something accepts connections on the server's port and never says a
+    // word (a hung server, another program): told within 20 s that the
+    // server does not answer, while the splash window keeps handling
+    // events and repainting; asked to end meanwhile, start-up stops at once.
+    void aServerThatAcceptsAndNeverAnswers_data()
+    {
+        QTest::addColumn<int>("endAfterMs"); // -1: no request to end
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("told within 20 s") << -1 << 20000;
+        QTest::newRow("asked to end meanwhile") << 1500 << 2500;
+    }
+
+    void aServerThatAcceptsAndNeverAnswers()
+    {
+        QFETCH(int, endAfterMs);
+        QFETCH(int, withinMs);
+        QTemporaryDir scratch;
+        MakeSilentInstallation(scratch.path());
+        SetAppDir(scratch.path());
+        // A real socket on the port the installation names accepts every
+        // connection and never says a word.
+        const int port = PrivateServerEndpoint().port;
+        SilentListener listener(port);
+        QVERIFY(listener.listening());
+
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        splash.show();
+        // The window stays live: timers fire and it repaints while waiting.
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } painted;
+        splash.installEventFilter(&painted);
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            splash.update();
+        });
+        ticker.start(200);
+        if (endAfterMs >= 0)
+            QTimer::singleShot(endAfterMs, [] { RequestEnd(); });
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = StartUp(dm, splash).run();
+        const qint64 took = clock.elapsed();
+        ticker.stop();
+        ClearEndRequest();
+        SwitchDatabaseServer(dm._db, false);
+        QVERIFY(!ok);
+        QVERIFY2(took < withinMs, qPrintable(QString::number(took)));
+        QVERIFY2(ticks >= 4, qPrintable(QString::number(ticks)));
+        QVERIFY2(painted.paints >= 4, qPrintable(QString::number(painted.paints)));
+        QCOMPARE(splash.result(), int(QDialog::Rejected));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        if (endAfterMs >= 0) {
+            QCOMPARE(script.texts(), QStringList());
+        } else {
+            QCOMPARE(LastServerStartFailure(), ServerStartFailure::NoAnswer);
+            QCOMPARE(script.texts(), QStringList{StartFailureText(ServerStartFailure::NoAnswer)});
+            QVERIFY(script.texts().first().contains(QStringLiteral("porta %1").arg(port)));
         }
     }
 };
