@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
+#include "platform/program_folder.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 
@@ -18,10 +19,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,12 +72,29 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// Makes `path` with every missing parent; the system's error number of the
+// step that failed, 0 when the folder is there.
+int makeFolder(const QString &path)
+{
+    QString made;
+    for (const QString &part : QDir::cleanPath(QDir(path).absolutePath()).split(QLatin1Char('/'))) {
+        made += part + QLatin1Char('/');
+        if (part.isEmpty() || QFileInfo(made).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (!QFileInfo(made).isDir())
+            return ENOTDIR;
+    }
+    return 0;
+}
+
 bool makeFolders(QString *error)
 {
     for (const char *sub : {"mysql/bin", "mysql/tmp", "db_backup", "fotografias", "logotipos", "pdf_help"}) {
         const QString path = AppDir() + QStringLiteral("AppData/") + QLatin1String(sub);
-        if (!QDir().mkpath(path))
-            return fail(error, QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(path));
+        if (const int e = makeFolder(path))
+            return fail(error, QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(path, FolderErrorReason(e)));
     }
     return true;
 }
@@ -233,11 +255,27 @@ bool createDatabase(const ProvisionOptions &o, QString *error)
     if (installer.isEmpty())
         return fail(error, QStringLiteral("O programa \"mariadb-install-db\" não foi encontrado neste sistema."));
     say(o, QStringLiteral("A criar a base de dados em %1 ...").arg(ServerDataDir()));
+    // The installer is a shell script that splits paths at their spaces (a
+    // folder named "Associação Nova"): it is given links to its files from a
+    // folder of its own, whose path has none.
+    QTemporaryDir links(QDir::tempPath() + QStringLiteral("/tesselmar-setup-XXXXXX"));
+    QDir().mkpath(scratch);
+    const QString linkedIni = links.filePath(QStringLiteral("my.ini"));
+    const QString linkedData = links.filePath(QStringLiteral("data"));
+    const QString linkedTemp = links.filePath(QStringLiteral("tmp"));
+    if (!links.isValid() || !QFile::link(ServerIniPath(), linkedIni) || !QFile::link(scratch, linkedData) ||
+        !QFile::link(ServerTempDir(), linkedTemp))
+        return fail(error, QStringLiteral("Não foi possível preparar a criação da base de dados na pasta temporária "
+                                          "\"%1\".")
+                               .arg(QDir::tempPath()));
     if (!runTool(installer,
-                 {QStringLiteral("--defaults-file=") + ServerIniPath(), QStringLiteral("--datadir=") + scratch,
-                  QStringLiteral("--tmpdir=") + ServerTempDir(), QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")},
-                 error))
+                 {QStringLiteral("--defaults-file=") + linkedIni, QStringLiteral("--datadir=") + linkedData,
+                  QStringLiteral("--tmpdir=") + linkedTemp, QStringLiteral("--auth-root-authentication-method=normal"),
+                  QStringLiteral("--skip-test-db")},
+                 error)) {
+        QDir(scratch).removeRecursively();
         return false;
+    }
 
     // A socket outside AppData (a long path) gets its owner-only folder.
     QDir().mkpath(QFileInfo(ServerSocketPath()).absolutePath());
@@ -304,8 +342,15 @@ QString ServerIniText(const QString &userName, int port)
 
 bool ProvisionInstallation(const ProvisionOptions &o, QString *error)
 {
-    if (o.folder.isEmpty() || !QFileInfo(o.folder).isDir())
-        return fail(error, QStringLiteral("A pasta do programa \"%1\" não existe.").arg(o.folder));
+    if (o.folder.isEmpty())
+        return fail(error, QStringLiteral("Falta indicar a pasta do programa."));
+    // A folder that does not exist yet is made, with its parents.
+    if (!QFileInfo(o.folder).isDir()) {
+        if (const int e = makeFolder(o.folder))
+            return fail(error, QStringLiteral("Não foi possível criar a pasta do programa \"%1\": %2.")
+                                   .arg(o.folder, FolderErrorReason(e)));
+        say(o, QStringLiteral("Criada a pasta %1").arg(o.folder));
+    }
     SetAppDir(o.folder);
     if (!makeFolders(error) || !writeIni(o, error) || !linkTools(o, error))
         return false;

@@ -1,10 +1,12 @@
 // A program folder prepared by the real tesselmar-setup: the schema as the
 // server reports it, the accounts, and that running it again keeps the data.
+#include "app/server_switch.h"
 #include "data/payment_means.h"
 #include "data/schema.h"
 #include "platform/globals.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
+#include "support/read_only_folder.h"
 #include "support/test_installation.h"
 
 #include <QFile>
@@ -18,10 +20,11 @@ class TestProvision : public QObject {
 
     ds::Connection &db() { return TestInstallation::instance().db(); }
 
-    QStringList column(const QString &sql, const QVariantList &binds = {})
+    QStringList column(const QString &sql, const QVariantList &binds = {}) { return column(db(), sql, binds); }
+    static QStringList column(ds::Connection &on, const QString &sql, const QVariantList &binds = {})
     {
         QStringList out;
-        QSqlQuery q = db().exec(sql, binds);
+        QSqlQuery q = on.exec(sql, binds);
         while (q.next())
             out << q.value(0).toString();
         return out;
@@ -242,22 +245,71 @@ private slots:
         QCOMPARE(column("SELECT login FROM utilizadores"), QStringList{"vorel"});
     }
 
+    // A folder that does not exist yet is made with its parents (the
+    // owner's alone, as the data it will hold).
+    void setupMakesAFolderThatDoesNotExist()
+    {
+        QTemporaryDir scratch;
+        const QString folder = scratch.path() + "/clubes/Associação Nova";
+        QString output;
+        QVERIFY2(RunSetup(folder, FreeLocalPort(), &output), qPrintable(output));
+        QVERIFY2(output.contains("Criada a pasta " + folder), qPrintable(output));
+        QVERIFY(QFileInfo::exists(folder + "/AppData/mysql/my.ini"));
+        QVERIFY(QFileInfo(folder + "/AppData/mysql/data/tesselmar").isDir());
+        QCOMPARE(QFileInfo(scratch.path() + "/clubes").permissions() & (QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        // The program's own start of its server works there, spaces and all.
+        SetAppDir(folder);
+        ds::Connection db("new-folder");
+        const bool started = StartConnectionAttempts(db, 1);
+        const QString users = started ? column(db, "SELECT login FROM utilizadores").join(',') : LastErrorDetail;
+        SwitchDatabaseServer(db, false);
+        TestInstallation::instance().activate();
+        QVERIFY2(started, qPrintable(users));
+        QCOMPARE(users, "vorel");
+    }
+
+    // Refused with the reason in plain words; nothing is made.
     void setupRefusesBadArguments_data()
     {
-        QTest::addColumn<QStringList>("args");
-        QTest::newRow("no folder") << QStringList{};
-        QTest::newRow("missing folder") << QStringList{"/nonexistent/tesselmar-folder"};
-        QTest::newRow("bad port") << QStringList{QDir::tempPath(), "--port", "x"};
+        QTest::addColumn<QStringList>("args"); // "%1": a scratch folder
+        QTest::addColumn<QString>("says");     // on the error output; "%1" as above
+        QTest::newRow("no folder") << QStringList{} << "Utilização: tesselmar-setup";
+        QTest::newRow("bad port") << QStringList{"%1", "--port", "x"} << "Porta inválida: x";
+        QTest::newRow("a file in the way")
+            << QStringList{"%1/ficheiro/clube"}
+            << "Erro: Não foi possível criar a pasta do programa \"%1/ficheiro/clube\": há um ficheiro com esse "
+               "nome no caminho, não uma pasta.";
+        QTest::newRow("read-only place")
+            << QStringList{"%1/so-leitura/clube"}
+            << "Erro: Não foi possível criar a pasta do programa \"%1/so-leitura/clube\": ";
     }
 
     void setupRefusesBadArguments()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        QTemporaryDir scratch;
+        QFile file(scratch.filePath("ficheiro"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ReadOnlyFolder readOnly(scratch.filePath("so-leitura"), {});
+        if (QTest::currentDataTag() == QLatin1String("read-only place") && !readOnly.ok())
+            QSKIP(qPrintable(readOnly.why()));
+        for (QString &a : args)
+            a = a.arg(scratch.path());
+        const QStringList before = QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QProcess p;
         p.start(TESSELMAR_SETUP_BIN, args);
         QVERIFY(p.waitForFinished(30000));
         QVERIFY(p.exitCode() != 0);
-        QVERIFY(!QFileInfo::exists("/nonexistent/tesselmar-folder"));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.startsWith(says.contains("%1") ? says.arg(scratch.path()) : says), qPrintable(err));
+        if (QTest::currentDataTag() == QLatin1String("read-only place"))
+            QVERIFY2(err.contains("o disco é só de leitura") || err.contains("não tem permissão de escrita"),
+                     qPrintable(err));
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(QDir(scratch.filePath("so-leitura")).isEmpty());
     }
 
     void cleanupTestCase() { TestInstallation::instance().stop(); }
