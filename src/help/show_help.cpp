@@ -39,14 +39,21 @@ void ShowHelpFor(const QWidget *window) { ShowHelpAt(HelpSectionFor(window), win
 void ShowHelpAt(const QString &link, const QWidget *over)
 {
     // While a modal window is open only it and its own windows take input:
-    // the help window then belongs to it (and closes with it).
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal && over && over->window()->isModal())
-        modal = const_cast<QWidget *>(over->window());
-    if (helpWindow && helpWindow->parentWidget() != modal)
+    // the help window then belongs to it (and closes with it). Otherwise it
+    // belongs to the window it was asked from, so it never outlives the
+    // main window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner && over && over->window() != helpWindow)
+        owner = const_cast<QWidget *>(over->window());
+    if (!owner && helpWindow)
+        owner = helpWindow->parentWidget();
+    if (helpWindow && helpWindow->parentWidget() != owner)
         delete helpWindow.data();
-    if (!helpWindow)
-        helpWindow = new HelpWindow(HelpManual::builtIn(), modal);
+    if (!helpWindow) {
+        helpWindow = new HelpWindow(HelpManual::builtIn(), owner);
+        // Nor does it keep the program running once the main window closed.
+        helpWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    }
     helpWindow->openLink(link);
     helpWindow->show();
     helpWindow->raise();

@@ -9,8 +9,8 @@ class QWidget;
 // Opens the help window at the section of `window` (or of the innermost
 // window around it that the manual tells about).
 void ShowHelpFor(const QWidget *window);
-// Opens the help window at `link` ("socios.html#ficha"), usable while
-// `over`'s modal window is open.
+// Opens the help window at `link` ("socios.html#ficha"), over `over`'s
+// window (and usable while a modal window is open).
 void ShowHelpAt(const QString &link, const QWidget *over = nullptr);
 // The help window open, or null.
 HelpWindow *OpenHelpWindow();

@@ -127,6 +127,7 @@ private slots:
         manual->trigger();
         QVERIFY(OpenHelpWindow());
         QCOMPARE(OpenHelpWindow()->currentLink(), QStringLiteral("index.html"));
+        QCOMPARE(OpenHelpWindow()->parentWidget(), &main);
         // F1 in the main window opens its section, not the menu's page.
         InstallHelpKey();
         main.show();
@@ -236,6 +237,10 @@ private slots:
         QTest::keyClick(search, Qt::Key_F1);
         QVERIFY(OpenHelpWindow());
         QCOMPARE(OpenHelpWindow()->currentLink(), QStringLiteral("socios.html#lista"));
+        // It closes with the main window and never keeps the program open.
+        QCOMPARE(OpenHelpWindow()->parentWidget(), &main);
+        QVERIFY(OpenHelpWindow()->isWindow());
+        QVERIFY(!OpenHelpWindow()->testAttribute(Qt::WA_QuitOnClose));
 
         QDialog dialog(&main);
         dialog.setObjectName("fmFormularioSocio");

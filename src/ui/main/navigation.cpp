@@ -165,7 +165,7 @@ void TfmMain::buildActions()
     QMenu *help = menuBar()->addMenu(QStringLiteral("A&juda"));
     // The manual from its first page; F1 opens it at the window at hand.
     QAction *manual = help->addAction(QStringLiteral("&Manual do Tesselmar\tF1"), this,
-                                      []() { ShowHelpAt(QStringLiteral("index.html")); });
+                                      [this]() { ShowHelpAt(QStringLiteral("index.html"), this); });
     manual->setObjectName(QStringLiteral("actManual"));
     help->addSeparator();
     help->addAction(action(QStringLiteral("actDonate")));
