@@ -114,10 +114,14 @@ void TfmLiveUpdate::run()
         if (!update.CheckForUpdate(ProgramVersionNumber())) {
             lblTitle_->setText(QStringLiteral("Live update"));
             // A list naming a file outside the program folder is refused as
-            // a whole; the user is told why nothing was offered.
-            lblStatus_->setText(update.refusal().isEmpty()
-                                    ? QStringLiteral("Não foram encontradas actualizações.")
-                                    : QStringLiteral("A actualização publicada foi recusada.\n") + update.refusal());
+            // a whole, and a list that could not be read is no sign that
+            // none is published: the user is told why nothing was offered.
+            if (!update.refusal().isEmpty())
+                lblStatus_->setText(QStringLiteral("A actualização publicada foi recusada.\n") + update.refusal());
+            else if (!update.checkFailure().isEmpty())
+                lblStatus_->setText(update.checkFailure());
+            else
+                lblStatus_->setText(QStringLiteral("Não foram encontradas actualizações."));
             progressBar_->hide();
             progressBar_->setValue(progressBar_->maximum());
         } else if (ShowMessageDialog(QStringLiteral("Existe uma Nova Versão! (") + QString::fromLatin1(ProgramVersion) +

@@ -173,17 +173,30 @@ bool TObj_Update::CheckForUpdate(qint64 current)
     FileFolders.clear();
     FileExtras.clear();
     refusal_.clear();
+    checkFailure_.clear();
 
-    const QString text = DownloadText(location_ + QStringLiteral("versions.txt"));
-    if (text.isEmpty())
+    // No answer (no network, the server down, an error status) is told as
+    // such, never as "no update".
+    const QString list = location_ + QStringLiteral("versions.txt");
+    QByteArray body;
+    if (!DownloadBytes(list, body)) {
+        checkFailure_ = QStringLiteral("Não foi possível contactar o servidor de actualizações (%1).\n"
+                                       "Verifique a ligação à Internet e tente mais tarde.")
+                            .arg(location_);
         return false;
+    }
+    const QString text = QString::fromUtf8(body);
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-    // An error page in place of the list.
-    if (lines.first().contains(QLatin1String("HTML"), Qt::CaseInsensitive))
+    // An error page, or nothing, in place of the list.
+    if (text.trimmed().isEmpty() || lines.first().contains(QLatin1String("HTML"), Qt::CaseInsensitive)) {
+        checkFailure_ = QStringLiteral("O servidor de actualizações (%1) não devolveu a lista de versões.\n"
+                                       "Tente mais tarde.")
+                            .arg(location_);
         return false;
+    }
     VersionLines << lines.first();
     // A blank line names no file (it would fetch the folder itself).
     for (int i = 1; i < lines.size(); ++i) {

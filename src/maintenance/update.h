@@ -90,6 +90,10 @@ public:
     // Why the list was refused (a file that would land outside the program
     // folder); empty when it was not.
     QString refusal() const { return refusal_; }
+    // Why the last check read no version list (the update location could
+    // not be reached, or answered with something else); empty when it read
+    // one.
+    QString checkFailure() const { return checkFailure_; }
     // Whether the database script ran, and what came of it.
     bool scriptRan() const { return scriptRan_; }
     bool scriptRanOnOpenConnection() const { return scriptOnOpen_; }
@@ -118,6 +122,7 @@ private:
     QLabel *status_ = nullptr;
     QProgressBar *bar_ = nullptr;
     QString refusal_;
+    QString checkFailure_;
     bool scriptRan_ = false;
     bool scriptOnOpen_ = false;
     ScriptRunResult scriptResult_;

@@ -179,34 +179,45 @@ private slots:
 
     // ------------------------------------------------------------ the check
 
+    // A list that could not be read says why; "no update" is only said of
+    // a list that was read.
     void check_data()
     {
         QTest::addColumn<bool>("published");
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("no list (404)") << false << QByteArray() << false;
-        QTest::newRow("empty list") << true << QByteArray() << false;
-        QTest::newRow("error page") << true << QByteArray("<HTML><body>0.1.2.99</body></HTML>\n") << false;
-        QTest::newRow("error page, lower case") << true << QByteArray("<!doctype html>9.9.9.9\n") << false;
-        QTest::newRow("0.1.2.10 is newer") << true << QByteArray("0.1.2.10\r\n") << true;
-        QTest::newRow("0.1.3 is not") << true << QByteArray("0.1.3\r\n") << false;
-        QTest::newRow("same version") << true << QByteArray("0.1.2.7\r\nx=\r\n") << false;
-        QTest::newRow("older") << true << QByteArray("0.1.2.6") << false;
-        QTest::newRow("no digit") << true << QByteArray("nova\r\n") << false;
+        QTest::addColumn<QString>("failure"); // how checkFailure() starts; empty: none
+        const QString unreachable = "Não foi possível contactar o servidor de actualizações";
+        const QString noList = "O servidor de actualizações";
+        QTest::newRow("no list (404)") << false << QByteArray() << false << unreachable;
+        QTest::newRow("empty list") << true << QByteArray() << false << noList;
+        QTest::newRow("error page") << true << QByteArray("<HTML><body>0.1.2.99</body></HTML>\n") << false << noList;
+        QTest::newRow("error page, lower case") << true << QByteArray("<!doctype html>9.9.9.9\n") << false << noList;
+        QTest::newRow("0.1.2.10 is newer") << true << QByteArray("0.1.2.10\r\n") << true << QString();
+        QTest::newRow("0.1.3 is not") << true << QByteArray("0.1.3\r\n") << false << QString();
+        QTest::newRow("same version") << true << QByteArray("0.1.2.7\r\nx=\r\n") << false << QString();
+        QTest::newRow("older") << true << QByteArray("0.1.2.6") << false << QString();
+        QTest::newRow("no digit") << true << QByteArray("nova\r\n") << false << QString();
         QTest::newRow("with files") << true << QByteArray("0.1.2.8\r\nTesselmar.zi=\r\nTesselmar.sql=AppData\\\r\n")
-                                    << true;
+                                    << true << QString();
     }
 
     void check()
     {
         QFETCH(bool, published);
         QFETCH(QByteArray, list);
+        QFETCH(QString, failure);
         if (published)
             publish("versions.txt", list);
         auto u = updater();
         QTEST(u->CheckForUpdate(127), "newer");
         QCOMPARE(u->ProgramFolder, programFolder());
         QVERIFY(u->refusal().isEmpty());
+        if (failure.isEmpty())
+            QCOMPARE(u->checkFailure(), QString());
+        else
+            QVERIFY2(u->checkFailure().startsWith(failure) && u->checkFailure().contains(location_),
+                     qPrintable(u->checkFailure()));
     }
 
     void checkKeepsTheListParts()
@@ -323,6 +334,7 @@ private slots:
         TObj_Update u(closed);
         u.setProgram(programFile(), 0);
         QVERIFY(!u.CheckForUpdate(127));
+        QVERIFY(u.checkFailure().startsWith("Não foi possível contactar o servidor de actualizações (" + closed + ")"));
         // The build's own address when none is given, secure.
         qunsetenv("TESSELMAR_UPDATE_URL");
         QVERIFY(UpdateLocation().startsWith("https://"));
@@ -613,6 +625,25 @@ private slots:
         cancel->click();
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+
+    // Without network the window says the server could not be reached,
+    // never that there is no update.
+    void windowWithoutNetwork()
+    {
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(FreeLocalPort());
+        qputenv("TESSELMAR_UPDATE_URL", closed.toUtf8());
+        prompt::Script script;
+        TfmLiveUpdate window;
+        qputenv("TESSELMAR_UPDATE_URL", location_.toUtf8());
+        window.updater().setProgram(programFile(), 0);
+        window.show();
+        QTRY_VERIFY(window.finished());
+        const QString status = window.findChild<QLabel *>("lblStatus")->text();
+        QCOMPARE(status, "Não foi possível contactar o servidor de actualizações (" + closed +
+                             ").\nVerifique a ligação à Internet e tente mais tarde.");
+        QVERIFY(script.texts().isEmpty());
+        QVERIFY(window.findChild<QPushButton *>("btnCancelar")->isEnabled());
     }
 
     void windowAsksAndUpdates_data()
