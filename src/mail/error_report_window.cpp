@@ -36,7 +36,17 @@ TfmMessageErrorReport::TfmMessageErrorReport(QWidget *parent)
     search->setGeometry(424, 38, 24, 24);
     connect(search, &QToolButton::clicked, this, &TfmMessageErrorReport::chooseAccount);
 
+    explanation_ = new QLabel(this);
+    explanation_->setObjectName(QStringLiteral("lblExplanation"));
+    explanation_->setTextFormat(Qt::PlainText);
+    explanation_->setWordWrap(true);
+    explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    explanation_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    explanation_->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+    explanation_->hide();
+
     auto *caption = new QLabel(QStringLiteral("Descrição do Problema"), this);
+    caption_ = caption;
     caption->setGeometry(16, 66, 300, 18);
     mmMensagem_ = new QPlainTextEdit(this);
     mmMensagem_->setObjectName(QStringLiteral("mmMensagem"));
@@ -48,11 +58,33 @@ TfmMessageErrorReport::TfmMessageErrorReport(QWidget *parent)
     btnSend_->setObjectName(QStringLiteral("btnSend"));
     btnSend_->setGeometry(254, 236, 120, 28);
     connect(btnSend_, &QPushButton::clicked, this, &TfmMessageErrorReport::send);
-    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setGeometry(380, 236, 84, 28);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnCancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setGeometry(380, 236, 84, 28);
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+void TfmMessageErrorReport::setExplanation(const QString &text)
+{
+    // The explanation sits between the account and the report; the window
+    // grows by its height so the report keeps its room.
+    const int top = 66;
+    int height = 0;
+    explanation_->setText(text);
+    if (!text.isEmpty()) {
+        explanation_->setGeometry(16, top, 448, 0);
+        height = explanation_->heightForWidth(448) + 8;
+        explanation_->setGeometry(16, top, 448, height - 8);
+    }
+    explanation_->setVisible(!text.isEmpty());
+    caption_->move(16, top + height);
+    mmMensagem_->move(16, top + height + 20);
+    btnSend_->move(254, top + height + 170);
+    btnCancel_->move(380, top + height + 170);
+    setFixedSize(480, 275 + height);
+}
+
+QString TfmMessageErrorReport::explanation() const { return explanation_->text(); }
 
 void TfmMessageErrorReport::showEvent(QShowEvent *event)
 {

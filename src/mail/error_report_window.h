@@ -15,6 +15,10 @@ public:
     explicit TfmMessageErrorReport(QWidget *parent = nullptr);
 
     QPlainTextEdit *message() const { return mmMensagem_; }
+    // What went wrong and what to do, in plain words, shown above the
+    // report (the report keeps the server's own words); hidden when empty.
+    void setExplanation(const QString &text);
+    QString explanation() const;
     // The account chosen with the search button, and its password.
     QString account() const { return account_; }
     void setAccount(const QString &account, const QString &password);
@@ -29,8 +33,11 @@ private:
     void send();
 
     QLabel *gmail_;
+    QLabel *explanation_;
     QPlainTextEdit *mmMensagem_;
     QPushButton *btnSend_;
+    QPushButton *btnCancel_;
+    QLabel *caption_;
     QString account_;
     QString password_;
     bool sending_ = false;

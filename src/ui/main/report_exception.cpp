@@ -1,5 +1,6 @@
 #include "ui/main/report_exception.h"
 
+#include "mail/database_error_explanation.h"
 #include "mail/error_report_window.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
@@ -31,11 +32,12 @@ QString ErrorReportText(const QString &className, const QString &message)
     return lines.join(QLatin1Char('\n'));
 }
 
-void ReportException(const QString &className, const QString &message)
+void ReportException(const QString &className, const QString &message, const QString &explanation)
 {
     TfmMessageErrorReport report(TfmMain::instance());
     ApplyButtonGlyphs(&report);
     report.message()->setPlainText(ErrorReportText(className, message));
+    report.setExplanation(explanation);
     report.attachments << AppDir() + QStringLiteral("AppData/mysql_log.log");
     RunModal(report);
     SetLastError(QString(), QString());
@@ -48,13 +50,15 @@ void ReportException(const std::exception &error)
     if (const auto *db = dynamic_cast<const ds::DbError *>(&error); db && db->connectionLost())
         return;
     QString className;
-    if (dynamic_cast<const ds::DbError *>(&error)) {
+    QString explanation;
+    if (const auto *db = dynamic_cast<const ds::DbError *>(&error)) {
         className = ds::DbError::className();
+        explanation = DatabaseErrorExplanation(db->code());
     } else {
         int status = 0;
         std::unique_ptr<char, void (*)(void *)> name(
             abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), std::free);
         className = QString::fromLatin1(status == 0 && name ? name.get() : typeid(error).name());
     }
-    ReportException(className, QString::fromUtf8(error.what()));
+    ReportException(className, QString::fromUtf8(error.what()), explanation);
 }
