@@ -8,6 +8,7 @@
 #include "ui/common/pictures.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_services.h"
+#include "ui/main/association_title.h"
 #include "ui/main/wheel_to_keys.h"
 
 #include <QAction>
@@ -154,10 +155,7 @@ TfmMain::TfmMain(TDMDB &dm, QWidget *parent) : QMainWindow(parent), dm_(dm)
     left->setMinimumWidth(navigation);
     splitter_->setSizes({navigation, DefaultSize.width() - navigation});
 
-    AssociationName = dm_.ztAssociacao->isActive() && !dm_.ztAssociacao->isEmpty()
-                          ? dm_.ztAssociacao->value(QStringLiteral("nome")).toString().left(80)
-                          : QString();
-    setWindowTitle(QStringLiteral("Tesselmar - ") + AssociationName);
+    FollowAssociationName(*this, *dm_.ztAssociacao);
     restorePlacement();
 
     dm_.RecalculateAllDebts();
