@@ -6,7 +6,7 @@ namespace ds {
 class DataSet;
 }
 
-// ztRecibo with its stored fields, amounts shown "0.00 €" and the issue
+// ztRecibo with its stored fields, amounts shown as EuroText does ("1.234,50 €") and the issue
 // date masked as a date. Does not open it.
 ds::DataSet &ReceiptTable();
 

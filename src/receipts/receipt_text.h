@@ -44,8 +44,8 @@ struct ReceiptText {
 };
 
 // Composes the receipt for the selected rows (in grid order) of the member
-// `memberName` with fiscal number `nif`; amounts formatted "0.00 €" with
-// `decimalSep`.
+// `memberName` with fiscal number `nif`; amounts formatted as EuroText does
+// ("1.234,50 €") with `decimalSep`.
 ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &memberName, const QString &nif,
                                QChar decimalSep);
 

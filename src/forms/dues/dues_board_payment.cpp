@@ -21,8 +21,6 @@ namespace {
 
 qint64 cents(double amount) { return qRound64(amount * 100); }
 
-QString euros(double amount) { return FormatFloat(QStringLiteral("0.00 €"), amount, DecimalSep); }
-
 // Lets the user pick one name of `choices` (ids and names in table order)
 // and writes the id of the first row of that name into `field` of the
 // current due. False when the choice was cancelled.
@@ -97,7 +95,7 @@ void TfmQuadroPagDetails::payRow()
     // What is still owed after the discount: more cannot be paid, so a row
     // never owes less than nothing.
     const double owed = std::max(0.0, double(cents(d.value(QStringLiteral("total_total")).toDouble() - paid)) / 100);
-    const QString proposal = euros(owed);
+    const QString proposal = EuroText(owed);
 
     d.edit();
     TfmMessageValor prompt(this);
