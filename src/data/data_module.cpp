@@ -287,6 +287,9 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
             AddLookupField(t, QStringLiteral("codigo_interno"), 11, QStringLiteral("id_socio"), ztSocio, id,
                            QStringLiteral("codigo_interno"));
             AddLookupField(t, QStringLiteral("socio_nome"), 80, QStringLiteral("id_socio"), ztSocio, id, nome);
+            // With the number, the NIF tells namesakes apart.
+            AddLookupField(t, QStringLiteral("socio_nif"), 9, QStringLiteral("id_socio"), ztSocio, id,
+                           QStringLiteral("nif"));
         } else if (t == ztSocio_Mod) {
             enrolments(t);
             AddLookupField(t, QStringLiteral("nome_modalidade"), 80, QStringLiteral("id_modalidade"), ztModalidade,

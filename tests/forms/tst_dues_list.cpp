@@ -111,7 +111,7 @@ private slots:
                 out << g->model()->headerData(i, Qt::Horizontal).toString();
             return out;
         };
-        QCOMPARE(titles(w.memberGrid()), (QStringList{"Código", "Nº Sócio", "Nome Sócio", "Dívida"}));
+        QCOMPARE(titles(w.memberGrid()), (QStringList{"Código", "Nº Sócio", "Nome Sócio", "N.I.F", "Dívida"}));
         QCOMPARE(titles(w.enrolmentGrid()),
                  (QStringList{"Modalidade", "Data Adesão", "Data Saida", "Promoção", "Dívida", "Pago"}));
         QVERIFY(w.enrolmentGrid()->height() >= 100);

@@ -240,6 +240,18 @@ private slots:
         // The debts are recomputed: Bruno owes this year up to this month.
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(c.member["Bruno"])).toDouble(),
                  12.5 * QDate::currentDate().month());
+        // The list is refilled with the chosen activity kept, the board's
+        // year list holds the new year.
+        QCOMPARE(w.activityList()->currentText(), QStringLiteral("Natacao"));
+        QCOMPARE(w.activityList()->count(), 4);
+        QVERIFY(w.board()->yearList()->findText(QString::number(thisYear())) >= 0);
+
+        // Again for the same year: nothing more.
+        chooseActivity(w, QStringLiteral("Natacao"));
+        w.createButton()->click();
+        QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios")).toInt(), 13);
+    }
+
     // After "Criar Quotas para todos" the window stays on its activity and
     // the board shows the year just created, even with a newer year stored.
     void theBoardShowsTheYearJustCreated()
@@ -262,18 +274,6 @@ private slots:
         QCOMPARE(c.f->ztModalidade->value(QStringLiteral("nome")).toString(), QStringLiteral("Natacao"));
         QCOMPARE(w.board()->yearList()->currentText(), QString::number(thisYear() - 1));
         QCOMPARE(w.board()->grid()->dataSet()->filter(), QStringLiteral("ano =%1").arg(thisYear() - 1));
-    }
-
-        // The list is refilled with the chosen activity kept, the board's
-        // year list holds the new year.
-        QCOMPARE(w.activityList()->currentText(), QStringLiteral("Natacao"));
-        QCOMPARE(w.activityList()->count(), 4);
-        QVERIFY(w.board()->yearList()->findText(QString::number(thisYear())) >= 0);
-
-        // Again for the same year: nothing more.
-        chooseActivity(w, QStringLiteral("Natacao"));
-        w.createButton()->click();
-        QCOMPARE(c.f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios")).toInt(), 13);
     }
 
     void theYearGoesToTheActivityTheWindowNames()

@@ -337,14 +337,14 @@ private slots:
 
     // Two members of the same name: both lists show each one's number and
     // NIF beside the name, the NIF whole in the selected row's bold; the
-    // two search buttons are named for their lists and leave the headings
-    // readable.
+    // two search buttons are named for their lists and cover nothing.
     void namesakesAreToldApart()
     {
         Club c;
         const qint64 first = c.f.addMember(QStringLiteral("Maria Silva"));
         const qint64 second = c.f.addMember(QStringLiteral("Maria Silva"));
         c.f->_db.exec(QStringLiteral("UPDATE socio SET codigo_interno=id+100, nif=CONCAT('2', LPAD(id, 8, '0'))"));
+        c.f->ztSocio->refresh();
         c.f.addEnrolment(c.activity, first);
         c.f.addEnrolment(c.activity, second);
         TfmMain main(c.f.dm());
@@ -373,16 +373,11 @@ private slots:
         QCOMPARE(searchFree->text(), QStringLiteral("Procurar Não Inscrito"));
         QCOMPARE(searchEnrolled->text(), QStringLiteral("Procurar Inscrito"));
         QCOMPARE(searchFree->toolTip(), QStringLiteral("Procurar um Sócio na Lista de Sócios (não inscritos)"));
-        for (QLabel *heading : w.findChildren<QLabel *>()) {
-            if (!heading->text().startsWith(QStringLiteral("Lista de Sócios")))
-                continue;
-            QFont bold = heading->font();
-            bold.setBold(true);
-            const int textEnd = heading->x() + 6 + QFontMetrics(bold).horizontalAdvance(heading->text());
-            for (QPushButton *b : {searchFree, searchEnrolled})
-                if (b->geometry().intersects(heading->geometry()))
-                    QVERIFY2(b->x() > textEnd, qPrintable(heading->text()));
-        }
+        for (QPushButton *b : {searchFree, searchEnrolled})
+            for (QWidget *other : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (other != b && other->isVisible())
+                    QVERIFY2(!b->geometry().intersects(other->geometry()),
+                             qPrintable(b->text() + " / " + other->objectName()));
     }
 
     void eachEntryOfTwoNamesakesStandsForItsOwnActivity()

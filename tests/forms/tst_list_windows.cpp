@@ -138,6 +138,14 @@ private slots:
         list->resize(1200, 500);
         list->show();
         QVERIFY2(UnnamedControls(list).isEmpty(), qPrintable(UnnamedControls(list).join(", ")));
+        // Namesakes are told apart by the number and the NIF; a NIF shows
+        // whole in the selected row's bold, even in a narrow window.
+        QCOMPARE(titles[1], "Nº Sócio");
+        QCOMPARE(titles[4], "N.I.F");
+        list->resize(600, 400);
+        QFont bold = list->grid()->font();
+        bold.setBold(true);
+        QVERIFY(list->grid()->columnWidth(4) > QFontMetrics(bold).horizontalAdvance("999999999") + 4);
     }
 
     // A prefix search in each family of lists, literal whatever it holds;

@@ -25,7 +25,7 @@ namespace {
 const QString PaidFilter = QStringLiteral("divida=0");
 const QString OwingFilter = QStringLiteral("divida<>0");
 
-const QVector<int> MemberStart{80, 80, 400, 80}, MemberMax{100, 100, 0, 100};
+const QVector<int> MemberStart{80, 80, 400, 100, 80}, MemberMax{100, 100, 0, 100, 100};
 const QVector<int> EnrolmentStart{280, 80, 80, 80, 80, 80}, EnrolmentMax{0, 100, 100, 100, 100, 100};
 
 // The members' cells in their debt colours.
@@ -86,9 +86,9 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
     dbgridListagem_->setDataSet(DM()->ztSocio);
     SetupGridColumns(dbgridListagem_,
                      {QStringLiteral("Código"), QStringLiteral("Nº Sócio"), QStringLiteral("Nome Sócio"),
-                      QStringLiteral("Dívida")},
+                      QStringLiteral("N.I.F"), QStringLiteral("Dívida")},
                      {QStringLiteral("id"), QStringLiteral("codigo_interno"), QStringLiteral("nome"),
-                      QStringLiteral("divida")},
+                      QStringLiteral("nif"), QStringLiteral("divida")},
                      MemberStart, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     dbgridListagem_->setItemDelegate(new DebtRowDelegate(dbgridListagem_));
     FitGridColumnsOnResize(dbgridListagem_, MemberMax, MemberStart);

@@ -29,8 +29,8 @@
 
 namespace {
 
-const QVector<int> StartWidths{80, 250, 80, 80, 80, 80, 80};
-const QVector<int> MaxWidths{100, 0, 100, 100, 100, 100, 100};
+const QVector<int> StartWidths{80, 250, 100, 80, 80, 80, 80, 80};
+const QVector<int> MaxWidths{100, 0, 100, 100, 100, 100, 100, 100};
 constexpr int BoardHeight = 330;
 const QString ProgressText = QStringLiteral("Inserindo Quotas para Todos os Sócios...");
 
@@ -96,10 +96,11 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
     dbgridListaSocios_->setMinimumHeight(80);
     dbgridListaSocios_->setDataSet(DM()->ztModalidade_Socio);
     SetupGridColumns(dbgridListaSocios_,
-                     {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("Data Adesão"),
+                     {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("N.I.F"), QStringLiteral("Data Adesão"),
                       QStringLiteral("Data Saida"), QStringLiteral("Promoção"), QStringLiteral("T. Dívida"),
                       QStringLiteral("T. Pago")},
-                     {QStringLiteral("codigo_interno"), QStringLiteral("socio_nome"), QStringLiteral("data_adesao"),
+                     {QStringLiteral("codigo_interno"), QStringLiteral("socio_nome"), QStringLiteral("socio_nif"),
+                      QStringLiteral("data_adesao"),
                       QStringLiteral("data_saida"), QStringLiteral("promocao"), QStringLiteral("divida"),
                       QStringLiteral("total_pago")},
                      StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
@@ -231,12 +232,12 @@ void TfmQuadroPag::createDuesForAll()
                                QString::number(total) + QStringLiteral(")"));
         });
         dm.HideProgress();
-    // The board shows the year just created, of the activity still chosen.
         for (ds::DataSet *t : {&enrolments, dm.ztQuotasSocios})
             if (t->isActive())
                 t->refresh();
     }
     refillActivities();
+    // The board shows the year just created, of the activity still chosen.
     board_->refillYears();
     board_->selectYear(request.year);
 }

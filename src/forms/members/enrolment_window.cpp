@@ -1,6 +1,7 @@
 #include "forms/members/enrolment_window.h"
 
 #include "data/data_module.h"
+#include "data/member_choice.h"
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/form_helpers.h"
 #include "platform/globals.h"
@@ -57,7 +58,7 @@ TfmFormularioInscSocios::TfmFormularioInscSocios(QWidget *parent)
 
     rxMemorySocios_ = new ds::DataSet(QStringLiteral("rxMemorySocios"), this);
     rxMemorySocios_->setConnection(&DM()->_db);
-    rxMemorySocios_->setSql(QStringLiteral("SELECT socio.id, socio.nome\r\nFROM socio"));
+    rxMemorySocios_->setSql(MemberChoiceSql());
 
     cbxModalidades_ = new QComboBox(this);
     cbxModalidades_->setObjectName(QStringLiteral("cbxModalidades"));
@@ -66,29 +67,38 @@ TfmFormularioInscSocios::TfmFormularioInscSocios(QWidget *parent)
 
     QFont title = font();
     title.setBold(true);
-    auto side = [&](const QString &heading, const char *gridName, const char *searchName, int left,
-                    ds::DataSet *rows, const char *field) {
+    // Each side: its heading, its members with number and NIF, and below
+    // them its own search button, named for its list.
+    auto side = [&](const QString &heading, const char *gridName, const char *searchName, const QString &searchCaption,
+                    int left, ds::DataSet *rows, const char *number, const char *field, const char *nif) {
         auto *band = new QLabel(heading, this);
         band->setGeometry(left, 58, 340, 28);
         band->setStyleSheet(QString::fromLatin1(HeadingStyle));
-        QPushButton *search = AddHintedButton(this, QString::fromLatin1(searchName), QStringLiteral("Procurar"),
-                                              QStringLiteral("Procurar"));
+        QPushButton *search = AddHintedButton(this, QString::fromLatin1(searchName), searchCaption,
+                                              QStringLiteral("Procurar um Sócio na ") + heading);
         search->setIcon(ButtonGlyph(QStringLiteral("btnSearchSmall")));
-        search->setGeometry(left + 240, 60, 96, 24);
+        const int width = std::max(96, search->sizeHint().width());
+        search->setGeometry(left + 340 - width, 482, width, 26);
         auto *grid = new DataGrid(this);
         grid->setObjectName(QString::fromLatin1(gridName));
         grid->setAccessibleName(heading);
-        grid->setGeometry(left, 92, 340, 412);
+        grid->setGeometry(left, 92, 340, 382);
         grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
         grid->setDataSet(rows);
-        grid->setColumns({{QStringLiteral("Sócio Nome"), QString::fromLatin1(field), 300, QColor(Qt::darkBlue), title}});
-        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setColumns({{QStringLiteral("Nº Sócio"), QString::fromLatin1(number), 56, QColor(Qt::darkBlue), title},
+                          {QStringLiteral("Sócio Nome"), QString::fromLatin1(field), 180, QColor(Qt::darkBlue), title},
+                          {QStringLiteral("N.I.F"), QString::fromLatin1(nif), BoldCellWidth(grid, QString::fromLatin1(NifSample)),
+                           QColor(Qt::darkBlue), title}});
+        // The name takes what the number and the NIF leave.
+        grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         return std::make_pair(grid, search);
     };
     auto [left, searchLeft] = side(QStringLiteral("Lista de Sócios (não inscritos)"), "dbgridNonInsc",
-                                   "btnSearchSmall1", 20, rxMemorySocios_, "nome");
+                                   "btnSearchSmall1", QStringLiteral("Procurar Não Inscrito"), 20, rxMemorySocios_,
+                                   "codigo_interno", "nome", "nif");
     auto [right, searchRight] = side(QStringLiteral("Lista de Sócios (inscritos)"), "dbgridInsc", "btnSearchSmall2",
-                                     460, enrolments_, "socio_nome");
+                                     QStringLiteral("Procurar Inscrito"), 460, enrolments_, "codigo_interno",
+                                     "socio_nome", "socio_nif");
     dbgridNonInsc_ = left;
     dbgridInsc_ = right;
     connect(searchLeft, &QPushButton::clicked, this, &TfmFormularioInscSocios::searchMember);

@@ -6,6 +6,8 @@
 #include "ui/common/window_services.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 ListWindow::ListWindow(const ListDescription &description, QWidget *parent)
@@ -92,8 +94,10 @@ void ListWindow::fitColumns()
 {
     QVector<int> caps, widths;
     for (const ListColumn &c : description_.columns) {
-        caps << c.cap;
-        widths << c.width;
+        // A NIF shows whole in the selected row's bold too.
+        const int least = QLatin1String(c.field) == QLatin1String("nif") ? BoldCellWidth(grid_, NifSample) : 0;
+        caps << (c.cap ? std::max(c.cap, least) : 0);
+        widths << std::max(c.width, least);
     }
     FitGridColumns(grid_, caps, widths);
 }

@@ -8,6 +8,8 @@
 #include "ui/common/grid_editing.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -391,6 +393,15 @@ void FitGridColumns(DataGrid *grid, const QVector<int> &maxWidths, const QVector
     const QVector<int> widths = FitColumnWidths(free, maxWidths, start);
     for (int i = 0; i < n; ++i)
         grid->setColumnWidth(i, widths[i]);
+}
+
+int BoldCellWidth(const QWidget *grid, const QString &sample)
+{
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    // A few pixels more for the grid's lines and the text's own bearing.
+    return QFontMetrics(bold).horizontalAdvance(sample) + 2 * margin + 4;
 }
 
 namespace {

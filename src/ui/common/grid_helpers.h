@@ -134,6 +134,12 @@ QVector<int> FitColumnWidths(int freeWidth, const QVector<int> &maxWidths, const
 // missing starting widths are the columns' present widths.
 void FitGridColumns(DataGrid *grid, const QVector<int> &maxWidths, const QVector<int> &startWidths);
 
+// The width a cell of `grid` needs to show `sample` whole in the bold of
+// the selected row, its margins included.
+int BoldCellWidth(const QWidget *grid, const QString &sample);
+// A column of NIFs: wide enough for nine digits in bold.
+inline constexpr const char *NifSample = "999999999";
+
 // Fits the grid's columns (FitGridColumns with these widths) whenever the
 // grid itself is resized, also inside a splitter that resizes it apart
 // from its window.
