@@ -315,6 +315,37 @@ with open(path, 'w', encoding=encoding, newline='') as f:
     // query: neither the master link of the shared table object (the
     // documents of the current association) nor a window's search leaves a
     // row out, and the shared table object is left as it was.
+    // Members changed by a file keep their rules as when saved one by one:
+    // an emptied "enabled" is 0, a member missing from the general
+    // activity is enrolled in it, and the table object shows what is
+    // stored; a row the file names twice takes its later line.
+    void changedMembersKeepTheirRules()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 ana = f.addMember("Ana");
+        const qint64 bruno = f.addMember("Bruno");
+        f->_db.exec(QString("DELETE FROM modalidade_socio WHERE id_socio = %1").arg(bruno));
+        writeFile(path("changed.csv"), QString("id;nome;localidade;enabled\r\n%1;Ana;Porto;NULL\r\n%2;Bruno;Faro;1\r\n")
+                                           .arg(ana)
+                                           .arg(bruno)
+                                           .toUtf8());
+        prompt::Script script;
+        QVERIFY(ImportFromCSV(*f->ztSocio, path("changed.csv")));
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(CONCAT(nome, ':', localidade, ':', enabled) ORDER BY id) FROM socio")
+                     .toString(),
+                 QString("Ana:Porto:0,Bruno:Faro:1"));
+        QCOMPARE(f.scalar("SELECT GROUP_CONCAT(id_socio ORDER BY id_socio) FROM modalidade_socio").toString(),
+                 QString("%1,%2").arg(ana).arg(bruno));
+        QVERIFY(f->ztSocio->locate("id", bruno));
+        QCOMPARE(f->ztSocio->value("localidade").toString(), QString("Faro"));
+
+        writeFile(path("twice.csv"), QString("id;localidade\r\n%1;Lisboa\r\n%1;Braga\r\n").arg(ana).toUtf8());
+        QVERIFY(ImportFromCSV(*f->ztSocio, path("twice.csv")));
+        QCOMPARE(f.scalar(QString("SELECT localidade FROM socio WHERE id = %1").arg(ana)).toString(), QString("Braga"));
+    }
+
     void exportsEveryStoredRow()
     {
         ModuleFixture f;
@@ -360,12 +391,12 @@ with open(path, 'w', encoding=encoding, newline='') as f:
         const QString unwritable = path("no/such/folder/x.csv");
         QVERIFY(!ExportToCSV(*f->ztEntidade, unwritable));
         QCOMPARE(LastErrorPlace, QString("ExportToCSV"));
-        QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro CSV.\r\nNome do Ficheiro: " + unwritable);
+        QCOMPARE(LastErrorDetail, "Impossível finalizar ficheiro CSV.\r\nNome do Ficheiro: " + unwritable);
 
         const QString missing = path("missing");
         QVERIFY(!ImportFromCSV(*f->ztEntidade, missing));
         QCOMPARE(LastErrorPlace, QString("ImportFromCSV"));
-        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro CSV.\r\nNome do Ficheiro: " + missing + ".csv");
+        QCOMPARE(LastErrorDetail, "Impossível abrir ficheiro CSV.\r\nNome do Ficheiro: " + missing + ".csv");
         QCOMPARE(script.texts().size(), 1); // errors are recorded, not shown
     }
 };
