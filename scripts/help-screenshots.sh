@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes the pictures of the user manual (help/images/*.png) from the program
 # itself, offscreen, on a private test server with a small club: run it
-# after changing a window the manual shows, and commit the pictures.
+# after changing a window the manual shows, and commit the pictures. A new
+# picture is also listed in src/help/help.qrc (the help test checks that
+# every picture a page shows is there).
 #
 #   scripts/help-screenshots.sh [BUILD_FOLDER]
 set -euo pipefail
