@@ -205,8 +205,6 @@ int membersShown(TDMDB &dm)
     return dm.ztSocio->rowCount();
 }
 
-const QString CouldNotConnect = QStringLiteral("Tesselmar não conseguiu ligar o servidor MySQL!");
-
 } // namespace
 
 class TestServerFailures : public QObject {
@@ -310,7 +308,8 @@ private slots:
         QVERIFY(QFile::rename(program + QStringLiteral(".away"), program));
         QCOMPARE(script.texts().size(), 3);
         QCOMPARE(script.texts().first(), ds::LinkEventText(ds::LinkEvent::Lost));
-        QVERIFY(script.texts()[1].contains(QStringLiteral("não foi encontrado"))); // the server switch's own box
+        // The server switch's own box.
+        QVERIFY(script.texts()[1].startsWith(QStringLiteral("Falta o programa do servidor de base de dados")));
         QCOMPARE(script.texts().last(), ds::LinkEventText(ds::LinkEvent::NotRestored));
         nextAction();
         QCOMPARE(membersShown(dm), 1);
@@ -448,7 +447,7 @@ private slots:
             QVERIFY(DiskFullText().startsWith(QStringLiteral("O disco está cheio")));
             QCOMPARE(LastServerStartFailure(), ServerStartFailure::DiskFull);
         } else {
-            QVERIFY(script.texts().first().startsWith(CouldNotConnect));
+            QCOMPARE(script.texts().first(), ServerStartFailedText());
         }
     }
 };
