@@ -168,6 +168,11 @@ int main(int argc, char *argv[])
         main.openWindow(QString::fromLatin1(m.windowClass), true);
     }
 
+    // A report in its preview: the member's record sheet.
+    modalName = QStringLiteral("pre-visualizacao");
+    f->ztSocio->first();
+    main.printReport(QStringLiteral("TfmQRFichaSocio"), f->ztSocio, nullptr);
+
     main.openWindow(QStringLiteral("TfmQuadroPag"), false);
     if (auto *dues = qobject_cast<TfmQuadroPag *>(main.windowInSlot(QStringLiteral("TfmQuadroPag")))) {
         dues->activityList()->setCurrentIndex(dues->activityList()->findText(QStringLiteral("Vela")));
