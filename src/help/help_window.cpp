@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -138,8 +139,10 @@ HelpWindow::HelpWindow(const HelpManual &manual, QWidget *parent) : QWidget(pare
     });
     connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const QString link = item->data(LinkRole).toString();
-        if (!link.isEmpty())
+        if (!link.isEmpty()) {
             openLink(link);
+            markFirst(searched_);
+        }
     });
 
     contents_->expandAll();
@@ -158,8 +161,30 @@ void HelpWindow::showSource(const QUrl &url)
     browser_->setSource(url);
 }
 
+void HelpWindow::markFirst(const QString &words)
+{
+    // From the section's heading (the page's top for a chapter), the first
+    // of the words as typed is selected and scrolled into view.
+    const QString anchor = browser_->source().fragment();
+    QTextCursor from(browser_->document());
+    for (QTextBlock b = browser_->document()->begin(); b.isValid() && !anchor.isEmpty(); b = b.next())
+        if (b.charFormat().anchorNames().contains(anchor) || b.begin().fragment().charFormat().anchorNames().contains(anchor)) {
+            from.setPosition(b.position());
+            break;
+        }
+    for (const QString &word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QTextCursor found = browser_->document()->find(word, from);
+        if (!found.isNull()) {
+            browser_->setTextCursor(found);
+            browser_->ensureCursorVisible();
+            return;
+        }
+    }
+}
+
 int HelpWindow::search(const QString &words)
 {
+    searched_ = words;
     results_->clear();
     const QList<int> found = manual_.search(words);
     for (int i : found) {

@@ -27,6 +27,8 @@ public:
 
 private:
     void showSource(const QUrl &url);
+    // Selects the first of `words` in the section shown.
+    void markFirst(const QString &words);
 
     const HelpManual &manual_;
     QLineEdit *searchEdit_;
@@ -35,4 +37,5 @@ private:
     QListWidget *results_;
     QTextBrowser *browser_;
     QString current_;
+    QString searched_;
 };

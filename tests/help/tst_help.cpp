@@ -210,6 +210,8 @@ private slots:
         const QString wanted = manual.sections()[manual.search("backup").first()].link();
         QTest::keyClick(results, Qt::Key_Return);
         QCOMPARE(window.currentLink(), wanted);
+        // The word found is selected in the section.
+        QCOMPARE(browser->textCursor().selectedText().toLower(), QStringLiteral("backup"));
 
         search->setText("xilofone");
         QTest::keyClick(search, Qt::Key_Return);
