@@ -109,9 +109,6 @@ private slots:
         TestInstallation::instance();
         RegisterAllWindows();
     }
-    // Amounts read "0,00 €" unless a main window took the system's
-    // decimal separator.
-    void init() { DecimalSep = QLatin1Char(','); }
     void cleanup()
     {
         prompt::SetDialogRunner({});
@@ -352,10 +349,8 @@ private slots:
         QVERIFY(!f->RxQuadroContas->isActive());
         const QString text = PdfText(path);
         QString flat = text.simplified();
-        for (QString e : expected) {
-            e.replace(QLatin1Char(','), DecimalSep);
+        for (const QString &e : expected)
             QVERIFY2(flat.contains(e), qPrintable(e + "\n" + text));
-        }
         QVERIFY(flat.contains("Clube Naval"));
         QVERIFY(QString(text).remove(' ').contains("1/1"));
     }
