@@ -13,7 +13,7 @@ class Connection;
 struct ServerWaits {
     int appearMs = 10000; // for the started server process to show
     int readyMs = 5000;   // for a silent server to accept connections
-    int answerMs = 4000;  // for a server that accepted a connection to greet it
+    int answerMs = 3000;  // for a server that accepted a connection to greet it
     int busyMs = 120000;  // for a server whose log keeps growing
     int stopMs = 30000;   // for a server to end after SIGTERM
 };
