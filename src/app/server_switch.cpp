@@ -199,7 +199,7 @@ void reportConnectError(const QString &code, const QString &state, const QString
                         bool show)
 {
     SetLastError(QStringLiteral("LigarServidor"),
-                 QStringLiteral("Impossivel ligar servidor MySQL!") + "\r\n" + "\r\n" + "ErroCode: " + code + "\r\n"
+                 QStringLiteral("Impossível ligar servidor MySQL!") + "\r\n" + "\r\n" + "ErroCode: " + code + "\r\n"
                      + "StatusCode: " + state + "\r\n" + "ClassName: " + className + "\r\n" + "Message: " + message);
     if (show)
         ShowMessageDialog(LastErrorDetail, MsgKind::Warning, mbOK);

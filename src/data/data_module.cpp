@@ -86,7 +86,7 @@ TDMDB::TDMDB(QObject *parent) : QObject(parent)
     ztAssoc_Cargos = make("ztAssoc_Cargos", "associacao_cargos", "Cargos de Órgãos Sociais");
     ztEntidade = make("ztEntidade", "entidade", "Entidade");
     ztEntidade_Docs = make("ztEntidade_Docs", "entidade_documentos", "Entidade");
-    ztSocio_Familiares = make("ztSocio_Familiares", "socio_familiares", "Familares de Sócio");
+    ztSocio_Familiares = make("ztSocio_Familiares", "socio_familiares", "Familiares de Sócio");
     ztSocio_Fam = make("ztSocio_Fam", "socio_familiares", QString());
     ztReceitaTipo = make("ztReceitaTipo", "receita_tipo", "Tipos de Receita");
     ztReceitaDetalhes = make("ztReceitaDetalhes", "receita_detalhes", QString());
@@ -265,7 +265,7 @@ void TDMDB::OpenAllTables(const std::function<void(int, const QString &)> &onIte
                 t->open();
             } catch (const std::exception &) {
                 SetLastError(QStringLiteral("LigarTabelas"),
-                             QStringLiteral("Impossivel ligar tabela!\r\nNome: ") + t->name());
+                             QStringLiteral("Impossível ligar tabela!\r\nNome: ") + t->name());
             }
             continue;
         }
@@ -335,7 +335,7 @@ bool TDMDB::ExecSQL(const QString &sql)
         _db.exec(sql);
         return true;
     } catch (const std::exception &) {
-        SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossivel executar Query!"));
+        SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossível executar Query!"));
         if (inTransaction())
             throw;
         return false;
@@ -584,7 +584,7 @@ void TDMDB::recalculateDebts(qint64 activity)
             _db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
         } catch (const std::exception &) {
         }
-        SetLastError(QStringLiteral("RecalculateAllDebts"), QStringLiteral("Impossivel executar Query!"));
+        SetLastError(QStringLiteral("RecalculateAllDebts"), QStringLiteral("Impossível executar Query!"));
         if (inTransaction()) {
             HideProgress();
             throw;

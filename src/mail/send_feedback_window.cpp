@@ -146,7 +146,7 @@ TfmSendFeedback::TfmSendFeedback(QWidget *parent) : QDialog(parent)
     progress_->hide();
 
     auto *note = new QLabel(QStringLiteral("*The total size of all Files, must be equal or under 10MB!\r\n"
-                                           "*O tamanho total de todos os Anexos dever ser menor ou igual a 10MB!"),
+                                           "*O tamanho total de todos os Anexos deve ser menor ou igual a 10MB!"),
                             this);
     note->setGeometry(Left, 534, Width - 2 * Left, 36);
     note->setStyleSheet(QStringLiteral("color: gray;"));
@@ -331,7 +331,7 @@ void TfmSendFeedback::addMemberAddress()
     auto text = [members](const char *field) { return members->value(QString::fromLatin1(field)).toString(); };
     QString address = text("email").trimmed();
     if (address.isEmpty()) {
-        const QString question = QStringLiteral("Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemovel:  ") +
+        const QString question = QStringLiteral("Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemóvel:  ") +
                                  text("telemovel") + QStringLiteral("\r\nTelefone:  ") + text("telefone") +
                                  QStringLiteral("\r\nFax:  ") + text("fax") +
                                  QStringLiteral("\r\n\r\nDeseja Inserir o Email do Sócio?");

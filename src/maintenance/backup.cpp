@@ -32,8 +32,8 @@
 
 namespace {
 
-const QString BackupFailText = QStringLiteral("Impossivel executar Script de Backup!");
-const QString RestoreFailText = QStringLiteral("Impossivel executar Script de Recuperação!");
+const QString BackupFailText = QStringLiteral("Impossível executar Script de Backup!");
+const QString RestoreFailText = QStringLiteral("Impossível executar Script de Recuperação!");
 
 struct Outcome {
     bool ok = false;

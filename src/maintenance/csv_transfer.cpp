@@ -152,7 +152,7 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress
     const QByteArray bytes = Utf8Mark + text.toUtf8();
     QSaveFile out(name);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossivel finalizar ficheiro CSV."),
+        return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossível finalizar ficheiro CSV."),
                               name, reason, out.errorString());
     return true;
 }
@@ -164,7 +164,7 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progre
     const QString name = WithExtension(file, QStringLiteral(".csv"), QStringLiteral(".csv"));
     QFile in(name);
     if (!in.open(QIODevice::ReadOnly))
-        return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossivel abrir ficheiro CSV."), name,
+        return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossível abrir ficheiro CSV."), name,
                               reason, in.errorString());
     const QByteArray bytes = in.readAll();
     in.close();

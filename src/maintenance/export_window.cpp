@@ -50,7 +50,7 @@ private:
 TfmFormularioExport::TfmFormularioExport(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmFormularioExport"));
-    setWindowTitle(QStringLiteral("Formulario de Exportação e Importação de Dados"));
+    setWindowTitle(QStringLiteral("Formulário de Exportação e Importação de Dados"));
 
     tables_ = new QTreeWidget(this);
     tables_->setObjectName(QStringLiteral("lvTabelas"));
@@ -192,8 +192,8 @@ void TfmFormularioExport::transfer(Direction direction)
     if (cancelled) {
         ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
     } else if (ok) {
-        ShowMessageDialog(direction == Direction::Export ? QStringLiteral("Exportação concluida!")
-                                                         : QStringLiteral("Importação concluida!"),
+        ShowMessageDialog(direction == Direction::Export ? QStringLiteral("Exportação concluída!")
+                                                         : QStringLiteral("Importação concluída!"),
                           MsgKind::Information, mbOK);
     } else if (LastErrorPlace.startsWith(QLatin1String("Export")) ||
                LastErrorPlace.startsWith(QLatin1String("Import"))) {

@@ -39,9 +39,9 @@ TfmLiveUpdate::TfmLiveUpdate(QWidget *parent, bool closeWhenDone)
       closeWhenDone_(closeWhenDone)
 {
     setObjectName(QStringLiteral("fmLiveUpdate"));
-    setWindowTitle(QStringLiteral("Tesselmar - Live Update"));
+    setWindowTitle(QStringLiteral("Tesselmar - Actualização do Programa"));
 
-    AddFrameTitle(this, "lblHeading", QStringLiteral("Tesselmar - Live Update"))->setTextFormat(Qt::PlainText);
+    AddFrameTitle(this, "lblHeading", QStringLiteral("Tesselmar - Actualização do Programa"))->setTextFormat(Qt::PlainText);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imgUpdate"));
@@ -107,7 +107,7 @@ void TfmLiveUpdate::run()
     busy_ = true;
     {
         WaitCursor wait;
-        lblTitle_->setText(QStringLiteral("Live Update"));
+        lblTitle_->setText(QStringLiteral("Actualização do Programa"));
         lblStatus_->setText(QStringLiteral("A procurar actualizações..."));
         QApplication::processEvents();
         TObj_Update &update = *update_;

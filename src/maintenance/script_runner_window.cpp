@@ -17,7 +17,7 @@ TfmSQLScriptRunner::TfmSQLScriptRunner(QWidget *parent)
     , scriptFile_(AppDir() + QStringLiteral("Tesselmar.sql"))
 {
     setObjectName(QStringLiteral("fmSQLScriptRunner"));
-    setWindowTitle(QStringLiteral("MySQL Script Runner"));
+    setWindowTitle(QStringLiteral("Execução de Scripts SQL"));
     CentreWindow(this, nullptr); // on the screen
 
     auto *title = new QLabel(QStringLiteral("Tesselmar - Janela para execução de Scripts MySQL"), this);

@@ -40,13 +40,13 @@ int textWidth(const QString &text)
 
 bool writeFailed(const QString &name, QString *reason, const QString &why)
 {
-    return TransferFailed(QStringLiteral("ExportToEXCEL"), QStringLiteral("Impossivel finalizar ficheiro Excel."),
+    return TransferFailed(QStringLiteral("ExportToEXCEL"), QStringLiteral("Impossível finalizar ficheiro Excel."),
                           name, reason, why);
 }
 
 bool readFailed(const QString &name, QString *reason, const QString &why)
 {
-    return TransferFailed(QStringLiteral("ImportFromEXCEL"), QStringLiteral("Impossivel abrir ficheiro Excel."),
+    return TransferFailed(QStringLiteral("ImportFromEXCEL"), QStringLiteral("Impossível abrir ficheiro Excel."),
                           name, reason, why);
 }
 

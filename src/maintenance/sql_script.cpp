@@ -132,7 +132,7 @@ ScriptRunResult RunScriptLines(const QStringList &lines, const ScriptStatementRu
             // as another one: that is never sent.
             const bool sent = splitLine(statement, Backslash::Literal).size() <= 1;
             if (!sent) {
-                SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossivel executar Query!"));
+                SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossível executar Query!"));
                 error = QStringLiteral("A instrução não foi executada: tem uma barra invertida (\\) antes de aspas "
                                        "num texto com \";\", que o servidor pode ler como fim da instrução. "
                                        "Escreva as aspas dentro do texto repetidas ('') em vez de \\'.");
@@ -157,7 +157,7 @@ bool ExecScriptStatement(ds::Connection &db, const QString &statement, QString &
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossivel executar Query!"));
+    SetLastError(QStringLiteral("SQL_EXECUTE"), QStringLiteral("Impossível executar Query!"));
     return false;
 }
 

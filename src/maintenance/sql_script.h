@@ -61,7 +61,7 @@ ScriptRunResult RunScriptLines(const QStringList &lines, const ScriptStatementRu
                                const ScriptLineObserver &beforeLine = {});
 
 // Runs one statement on `db` the way the data module's ExecSQL does (its
-// failure sets LastErrorPlace "SQL_EXECUTE" and LastErrorDetail "Impossivel
+// failure sets LastErrorPlace "SQL_EXECUTE" and LastErrorDetail "Impossível
 // executar Query!"), keeping the server's reason in `error`.
 bool ExecScriptStatement(ds::Connection &db, const QString &statement, QString &error);
 

@@ -364,7 +364,7 @@ bool TObj_Update::CreateBatchFile()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(RestartScriptText(programFile_, pid_).toUtf8()) < 0 ||
         !file.commit()) {
-        SetLastError(QStringLiteral("Obj_Update.CreateBatchFile"), QStringLiteral("Impossivel salvar ficheiro BATCH"));
+        SetLastError(QStringLiteral("Obj_Update.CreateBatchFile"), QStringLiteral("Impossível salvar ficheiro BATCH"));
         return false;
     }
     return proc::StartDetached(QStringLiteral("/bin/sh"), {path}) > 0;

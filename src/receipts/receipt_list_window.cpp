@@ -36,7 +36,7 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent)
     grid->setAccessibleName(windowTitle());
     grid->setDataSet(table());
     SetupGridColumns(grid,
-                     {QStringLiteral("Código"), QStringLiteral("Nome Sócio"), QStringLiteral("Data Emisão"),
+                     {QStringLiteral("Código"), QStringLiteral("Nome Sócio"), QStringLiteral("Data Emissão"),
                       QStringLiteral("Montante"), QStringLiteral("Total Desconto"), QStringLiteral("Total")},
                      {QStringLiteral("id"), QStringLiteral("nome_socio"), QStringLiteral("data_emisao"),
                       QStringLiteral("montante"), QStringLiteral("total_desconto"), QStringLiteral("total_total")},

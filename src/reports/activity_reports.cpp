@@ -10,7 +10,7 @@ using report::BandKind;
 report::Layout ActivityMembersList(ds::DataSet *)
 {
     report::Layout layout = NewLayout(QStringLiteral("Lista de Sócios por Modalidade"),
-                                      QStringLiteral("Ficha de Impressão - Lista de Sócios por Modalides"));
+                                      QStringLiteral("Ficha de Impressão - Lista de Sócios por Modalidades"));
     AddAssociationHeading(layout, DM()->ztAssociacao);
     const QList<ListColumn> activity{
         {1.1, 17.2, QStringLiteral("Código"), QStringLiteral("id"), true},
@@ -26,7 +26,7 @@ report::Layout ActivityMembersList(ds::DataSet *)
         {105.6, 19.8, QStringLiteral("Promoção"), QStringLiteral("promocao"), true},
         {126.7, 19.8, QStringLiteral("Dívida"), QStringLiteral("divida"), true},
         {148.4, 19.8, QStringLiteral("Data Adesão"), QStringLiteral("data_adesao"), true},
-        {169.6, 19.8, QStringLiteral("Data Saida"), QStringLiteral("data_saida"), true},
+        {169.6, 19.8, QStringLiteral("Data Saída"), QStringLiteral("data_saida"), true},
     };
     Band &detail = layout.add(BandKind::Detail, 10.1);
     detail.data = DM()->ztModalidade;

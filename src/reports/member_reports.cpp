@@ -16,9 +16,9 @@ report::Layout MembersList(ds::DataSet *)
     const QList<ListColumn> columns{
         {1.3, 17.2, QStringLiteral("Nº Sócio"), QStringLiteral("codigo_interno"), true},
         {20.4, 66.1, QStringLiteral("Nome"), QStringLiteral("nome"), false},
-        {88.6, 21.2, QStringLiteral("Data Nasci."), QStringLiteral("data_nascimento"), true},
+        {88.6, 21.2, QStringLiteral("Data Nasc."), QStringLiteral("data_nascimento"), true},
         {111.7, 50.3, QStringLiteral("Localidade"), QStringLiteral("localidade"), true},
-        {163.5, 25.1, QStringLiteral("Telemovel"), QStringLiteral("telemovel"), true},
+        {163.5, 25.1, QStringLiteral("Telemóvel"), QStringLiteral("telemovel"), true},
     };
     AddColumnHeadings(layout.add(BandKind::ColumnHeader, 5.3), columns, Arial(10));
     Band &row = layout.add(BandKind::Detail, 4.8);
@@ -59,7 +59,7 @@ report::Layout MemberSheet(ds::DataSet *given)
     } rows[] = {
         {3.4, 5.0, "Código", "id", false, "Nº Sócio", "codigo_interno"},
         {9.0, 5.0, "Nome", "nome", false, nullptr, nullptr},
-        {14.6, 5.0, "Data Nasci.", "data_nascimento", false, "Sexo", "sexo"},
+        {14.6, 5.0, "Data Nasc.", "data_nascimento", false, "Sexo", "sexo"},
         {20.1, 5.0, "N.I.F", "nif", false, "B.I/C.C", "BICC"},
         {25.7, 5.0, "N.I.B", "NIB", false, nullptr, nullptr},
         {31.2, 5.0, "Tipo Sócio", "socio_tipo_nome", false, nullptr, nullptr},
@@ -67,11 +67,11 @@ report::Layout MemberSheet(ds::DataSet *given)
         {42.3, 5.0, "Cod. Postal", "codigo_postal", false, nullptr, nullptr},
         {47.9, 14.6, "Morada", "morada", true, nullptr, nullptr},
         {62.2, 5.0, "Telefone", "telefone", false, "Fax", "fax"},
-        {67.7, 5.0, "Telemovel", "telemovel", false, nullptr, nullptr},
+        {67.7, 5.0, "Telemóvel", "telemovel", false, nullptr, nullptr},
         {73.3, 5.0, "Email", "email", false, nullptr, nullptr},
         {78.8, 18.5, "Observações", "observacoes", true, nullptr, nullptr},
     };
-    // "Telemovel" has no neighbour but its cell keeps the half width of the
+    // "Telemóvel" has no neighbour but its cell keeps the half width of the
     // rows beside it.
     for (const auto &r : rows) {
         const bool paired = r.label2 != nullptr;

@@ -228,7 +228,7 @@ private slots:
         QVERIFY(!SwitchDatabaseServer(db, true));
         QVERIFY(!db.isOpen());
         QCOMPARE(LastErrorPlace, QString("LigarServidor"));
-        const QString head = "Impossivel ligar servidor MySQL!\r\n\r\nErroCode: 1045\r\nStatusCode: \r\n"
+        const QString head = "Impossível ligar servidor MySQL!\r\n\r\nErroCode: 1045\r\nStatusCode: \r\n"
                              "ClassName: EDatabaseError\r\nMessage: ";
         QVERIFY2(LastErrorDetail.startsWith(head), qPrintable(LastErrorDetail));
         QVERIFY2(LastErrorDetail.contains("Access denied"), qPrintable(LastErrorDetail));

@@ -199,11 +199,11 @@ void TestMessageBox::wideButtonsGrowTheBox()
 
 void TestMessageBox::textShownWithLineBreaks()
 {
-    showAndAct(MsgKind::Warning, "Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!", mbOK,
+    showAndAct(MsgKind::Warning, "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!", mbOK,
                [](QDialog *box) {
                    auto *label = box->findChild<QLabel *>("lblMessage");
                    QVERIFY(label);
-                   QCOMPARE(label->text(), QString("Impossivel guardar!\nO campo: \"Nome\" encontra-se vazio!"));
+                   QCOMPARE(label->text(), QString("Impossível guardar!\nO campo: \"Nome\" encontra-se vazio!"));
                    QVERIFY(label->width() >= label->sizeHint().width());
                    box->accept();
                });

@@ -65,7 +65,7 @@ private slots:
         }
         LoadButtonGlyphs(dir.path());
         QCOMPARE(LastErrorPlace, QString("GetResourceAsBMP"));
-        QCOMPARE(LastErrorDetail, "Impossivel carregar Stream.\r\n ResourceName: " + broken);
+        QCOMPARE(LastErrorDetail, "Impossível carregar Stream.\r\n ResourceName: " + broken);
         QVERIFY(ButtonGlyph(broken).isNull());
         for (const QString &name : ButtonGlyphNames())
             if (name != broken)

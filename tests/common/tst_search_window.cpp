@@ -234,7 +234,7 @@ private slots:
         prompt::SetDialogRunner({});
         QCOMPARE(rows, 0);
         QCOMPARE(LastErrorPlace, QString("SearchForm"));
-        QCOMPARE(LastErrorDetail, QString("Impossivel Activar zQuery SQL."));
+        QCOMPARE(LastErrorDetail, QString("Impossível Activar zQuery SQL."));
     }
 };
 

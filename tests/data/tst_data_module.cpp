@@ -31,7 +31,7 @@ private slots:
             names << t->name();
         QCOMPARE(names, expected);
         QCOMPARE(dm.ztModalidade_Socio->caption(), "Lista de Inscrições (Modalidades)");
-        QCOMPARE(dm.ztSocio_Familiares->caption(), "Familares de Sócio");
+        QCOMPARE(dm.ztSocio_Familiares->caption(), "Familiares de Sócio");
         QVERIFY(dm.ztRecibo->caption().isEmpty());
         QVERIFY(dm.DebtRecalcSuspended);
         QVERIFY(dm.BackupOnExit);
@@ -94,7 +94,7 @@ private slots:
             QVERIFY(dm.ztReceitaDetalhes->isActive()); // the ones after it opened
         }
         QCOMPARE(LastErrorPlace, "LigarTabelas");
-        QCOMPARE(LastErrorDetail, "Impossivel ligar tabela!\r\nNome: ztQuotasSocios");
+        QCOMPARE(LastErrorDetail, "Impossível ligar tabela!\r\nNome: ztQuotasSocios");
     }
 
     void execSqlNeverRaises()
@@ -103,7 +103,7 @@ private slots:
         SetLastError(QString(), QString());
         QVERIFY(!f->ExecSQL("UPDATE nowhere SET x=1"));
         QCOMPARE(LastErrorPlace, "SQL_EXECUTE");
-        QCOMPARE(LastErrorDetail, "Impossivel executar Query!");
+        QCOMPARE(LastErrorDetail, "Impossível executar Query!");
         QVERIFY(f->ExecSQL("UPDATE socio SET divida=0"));
     }
 

@@ -19,10 +19,10 @@ namespace {
 
 const QString NoAssociation = QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir os "
                                              "dados da Associação, e selecionar \"Guardar\"!");
-const QString NameEmpty = QStringLiteral("Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
+const QString NameEmpty = QStringLiteral("Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
 const QString Saved = QStringLiteral("Registo Guardado com sucesso!");
 const QString Protected =
-    QStringLiteral("Não é possivel Apagar esta Modalidade!\r\nEsta Modalidade encontra-se protegida pelo programa.");
+    QStringLiteral("Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se protegida pelo programa.");
 const QString NoChange = QStringLiteral("Não pode alterar o nome nem apagar esta modalidade!");
 
 void typeName(QWidget *w, const QString &text)

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString NameEmpty = QStringLiteral("Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
+const QString NameEmpty = QStringLiteral("Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
 const QString Saved = QStringLiteral("Registo Guardado com sucesso!");
 const QColor LightRed(255, 234, 234);
 
@@ -270,7 +270,7 @@ private slots:
         w.findChild<QPushButton *>("btnCargoNovo")->click();
         QVERIFY(stayedOpen);
         QCOMPARE(script.texts(),
-                 QStringList{QStringLiteral("Impossivel guardar!\r\nO campo: \"Responsável\" encontra-se vazio!")});
+                 QStringList{QStringLiteral("Impossível guardar!\r\nO campo: \"Responsável\" encontra-se vazio!")});
         QVERIFY(!f->ztAssoc_Cargos->isEditing());
         QCOMPARE(f->ztAssoc_Cargos->rowCount(), 0);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao_cargos").toInt(), 0);

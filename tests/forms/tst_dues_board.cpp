@@ -704,7 +704,7 @@ private slots:
         p.value(QString::number(c.year));
         b.button("btnInserirJoia")->click();
         QCOMPARE(script.texts().size(), 3);
-        QCOMPARE(script.texts().at(0), QStringLiteral("Impossivel guardar!\r\nO campo: \"Valor\" encontra-se vazio!"));
+        QCOMPARE(script.texts().at(0), QStringLiteral("Impossível guardar!\r\nO campo: \"Valor\" encontra-se vazio!"));
         QVERIFY(script.texts().at(1).startsWith(QStringLiteral("O valor \"abc\" não é um montante válido!")));
         QVERIFY(script.texts().at(2).startsWith(QStringLiteral("O montante tem de ser maior que zero!")));
         QCOMPARE(p.classes.size(), 5);

@@ -21,11 +21,11 @@
 
 namespace {
 
-const QString EmptyYear = QStringLiteral("Impossivel guardar!\r\nO campo: \"Ano\" encontra-se vazio!");
+const QString EmptyYear = QStringLiteral("Impossível guardar!\r\nO campo: \"Ano\" encontra-se vazio!");
 
 QString emptyField(const QString &name)
 {
-    return QStringLiteral("Impossivel guardar!\r\nO campo: \"") + name + QStringLiteral("\" encontra-se vazio!");
+    return QStringLiteral("Impossível guardar!\r\nO campo: \"") + name + QStringLiteral("\" encontra-se vazio!");
 }
 
 // Sets DecimalSep for the life of the object.

@@ -113,7 +113,7 @@ private slots:
         };
         QCOMPARE(titles(w.memberGrid()), (QStringList{"Código", "Nº Sócio", "Nome Sócio", "N.I.F", "Dívida"}));
         QCOMPARE(titles(w.enrolmentGrid()),
-                 (QStringList{"Modalidade", "Data Adesão", "Data Saida", "Promoção", "Dívida", "Pago"}));
+                 (QStringList{"Modalidade", "Data Adesão", "Data Saída", "Promoção", "Dívida", "Pago"}));
         QVERIFY(w.enrolmentGrid()->height() >= 100);
         QVERIFY(UnnamedControls(&w).isEmpty());
         if (!qEnvironmentVariableIsEmpty("TESSELMAR_PICTURES"))
@@ -251,7 +251,7 @@ private slots:
         } else {
             QCOMPARE(asked, (QStringList{"search", "Filtrar por: Quotas Pagas", "Filtrar por: Quotas a Pagar"}));
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown.first(), QStringLiteral("Ficha de Impressão - Lista de Sócios por Modalides"));
+            QCOMPARE(shown.first(), QStringLiteral("Ficha de Impressão - Lista de Sócios por Modalidades"));
             QCOMPARE(filterShown, filter);
             QVERIFY(filteredShown);
             QCOMPARE(activityShown, c.natacao);

@@ -512,7 +512,7 @@ private slots:
             w.show();
             click(w, "btnSave");
             QCOMPARE(script.texts(),
-                     QStringList{QStringLiteral("Impossivel guardar!\r\nO campo: \"Modalidade\" encontra-se vazio!")});
+                     QStringList{QStringLiteral("Impossível guardar!\r\nO campo: \"Modalidade\" encontra-se vazio!")});
             QVERIFY(w.isVisible());
             w.close();
             QVERIFY(!c.f->ztSocio_Mod->isEditing());

@@ -241,7 +241,7 @@ private slots:
         ListWindow *activities = listOf(main, "TfmListaModalidades");
         f->ztModalidade->locate("nome", "MODALIDADE GERAL");
         activities->toolButton(2)->click();
-        QCOMPARE(script.texts(), QStringList{"Não é possivel Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
+        QCOMPARE(script.texts(), QStringList{"Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
                                              "protegida pelo programa."});
         QCOMPARE(f->ztModalidade->rowCount(), 2);
 
@@ -356,7 +356,7 @@ private slots:
         };
         main.openWindow("TfmListaSocios", false);
         listOf(main, "TfmListaSocios")->toolButton(4)->click();
-        QCOMPARE(offered, QStringList({"Ficha de Socio", "Lista Socio Simples", "Lista Ficha de Socios"}));
+        QCOMPARE(offered, QStringList({"Ficha de Sócio", "Lista Sócio Simples", "Lista Ficha de Sócios"}));
         QCOMPARE(script.shown().size(), 0);
         QCOMPARE(previews, QStringList{"Ficha de Impressão - Ficha de Sócio"});
     }

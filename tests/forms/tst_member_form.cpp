@@ -156,7 +156,7 @@ private slots:
         QTest::newRow("valid NIB saved") << "Eva" << "" << "" << QStringLiteral("0000000000000000000").append("98")
                                          << "" << "";
         QTest::newRow("blank name") << "   " << "123456789" << "" << ""
-                                    << "Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!" << "dbedtNome";
+                                    << "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!" << "dbedtNome";
     }
     void identityNumbersChain()
     {
@@ -187,7 +187,7 @@ private slots:
             QCOMPARE(f->ztSocio->state(), ds::DataSet::State::Insert);
         } else {
             QCOMPARE(script.texts(), QStringList{message});
-            QCOMPARE(script.shown().first().kind, message.startsWith("Impossivel") ? MsgKind::Warning : MsgKind::Error);
+            QCOMPARE(script.shown().first().kind, message.startsWith("Impossível") ? MsgKind::Warning : MsgKind::Error);
             QCOMPARE(stored, 0);
             QVERIFY(f->ztSocio->isEditing());
             QCOMPARE(w.pages()->currentIndex(), 0);

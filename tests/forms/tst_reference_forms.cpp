@@ -17,11 +17,11 @@
 
 namespace {
 
-const QString EmptyName = "Impossivel guardar!\r\nO campo: \"Nome\" encontra-se vazio!";
+const QString EmptyName = "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!";
 
 QString emptyField(const QString &label)
 {
-    return "Impossivel guardar!\r\nO campo: \"" + label + "\" encontra-se vazio!";
+    return "Impossível guardar!\r\nO campo: \"" + label + "\" encontra-se vazio!";
 }
 
 void type(ReferenceForm &w, const QString &field, const QString &text)

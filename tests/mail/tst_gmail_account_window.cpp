@@ -26,7 +26,7 @@ namespace {
 
 QString emptyField(const QString &label)
 {
-    return "Impossivel guardar!\r\nO campo: \"" + label + "\" encontra-se vazio!";
+    return "Impossível guardar!\r\nO campo: \"" + label + "\" encontra-se vazio!";
 }
 
 // Replaces the edit's text as typed by the user.

@@ -181,7 +181,7 @@ void TestMailSender::connectFailures()
              qPrintable(sender.failureReason()));
     QCOMPARE(script.texts().size(), 2);
     const QString shown = script.texts().at(1);
-    QVERIFY2(shown.startsWith("Impossivel estabelecer ligação!\r\n\r\n"), qPrintable(shown));
+    QVERIFY2(shown.startsWith("Impossível estabelecer ligação!\r\n\r\n"), qPrintable(shown));
     QVERIFY(shown.contains(sender.failureReason()));
     QVERIFY(!shown.contains(password));
     QVERIFY(received().isEmpty());
@@ -198,7 +198,7 @@ void TestMailSender::lineBreakInSubjectNeverReachesServer()
     QVERIFY(!sender.Send(kUser, kPassword, true, {}, "Olá", "Assunto\r\nBcc: eve@exemplo.pt",
                          "ana@exemplo.pt"));
     QCOMPARE(script.texts().size(), 2);
-    QVERIFY(script.texts().at(1).startsWith("Impossivel enviar Mensagem!"));
+    QVERIFY(script.texts().at(1).startsWith("Impossível enviar Mensagem!"));
     QVERIFY(received().isEmpty());
 }
 
@@ -225,7 +225,7 @@ void TestMailSender::sendFailures()
     QCOMPARE(sender.outcome(), DeliveryResult::SendFailed);
     QVERIFY(calls > 0);
     QCOMPARE(script.texts().size(), 2);
-    QVERIFY2(script.texts().at(1).startsWith("Impossivel enviar Mensagem!"),
+    QVERIFY2(script.texts().at(1).startsWith("Impossível enviar Mensagem!"),
              qPrintable(script.texts().at(1)));
     QVERIFY(received().isEmpty());
 }

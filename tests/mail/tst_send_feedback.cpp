@@ -229,8 +229,8 @@ void TestSendFeedback::failuresLogNothing_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("wrong password") << "normal" << "errada" << "Impossivel estabelecer ligação!";
-    QTest::newRow("connection closed mid-send") << "drop" << kSmtpPassword << "Impossivel enviar Mensagem!";
+    QTest::newRow("wrong password") << "normal" << "errada" << "Impossível estabelecer ligação!";
+    QTest::newRow("connection closed mid-send") << "drop" << kSmtpPassword << "Impossível enviar Mensagem!";
 }
 
 void TestSendFeedback::failuresLogNothing()
@@ -348,7 +348,7 @@ void TestSendFeedback::membersAddresses()
     script.answer(mbNo);
     wanted = QStringLiteral("Zé Sem");
     w.addMemberAddress();
-    QCOMPARE(script.texts(), QStringList{"Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemovel:  912345678\r\n"
+    QCOMPARE(script.texts(), QStringList{"Este Sócio não possui email!\r\n\r\nContactos:\r\nTelemóvel:  912345678\r\n"
                                          "Telefone:  \r\nFax:  \r\n\r\nDeseja Inserir o Email do Sócio?"});
     QCOMPARE(child(w, "edtToEmail")->text(), QStringLiteral("ana@exemplo.pt;rui@exemplo.pt;eva@exemplo.pt"));
 }

@@ -341,7 +341,7 @@ private slots:
     {
         ModuleFixture f;
         TfmMain main(f.dm());
-        SetLastError("LigarServidor", "Impossivel ligar servidor MySQL!");
+        SetLastError("LigarServidor", "Impossível ligar servidor MySQL!");
         DecimalSep = ',';
         QString text;
         QStringList attachments;
@@ -358,7 +358,7 @@ private slots:
                                    "",
                                    "[INFORMAÇÕES DO ERRO - TESSELMAR]",
                                    "Procedure Pointer: LigarServidor",
-                                   "Detail Message: Impossivel ligar servidor MySQL!",
+                                   "Detail Message: Impossível ligar servidor MySQL!",
                                    "",
                                    "[INFORMAÇÕES DO ERRO - DEBUGGER]",
                                    "Exception (ClassName): EDatabaseError",

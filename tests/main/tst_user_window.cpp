@@ -93,7 +93,7 @@ private slots:
             w.button("btnSave")->click();
         };
         main.runTreeItem(901);
-        QCOMPARE(script.texts(), QStringList{"Impossivel guardar!\r\nO campo: \"Login\" encontra-se vazio!"});
+        QCOMPARE(script.texts(), QStringList{"Impossível guardar!\r\nO campo: \"Login\" encontra-se vazio!"});
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM utilizadores WHERE login='rui'").toInt(), 1);
         QVERIFY(!f->ztUtilizadores->isEditing()); // discarded when the window went
     }

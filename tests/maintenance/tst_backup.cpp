@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!backup(true, tools.path()));
         QCOMPARE(prompts.shown().size(), 1);
         QVERIFY(prompts.shown().first().kind == MsgKind::Warning);
-        const QString title = "Impossivel executar Script de Backup!\r\n";
+        const QString title = "Impossível executar Script de Backup!\r\n";
         if (detail.isEmpty())
             QVERIFY2(prompts.texts().first().startsWith(title), qPrintable(prompts.texts().first()));
         else
@@ -197,7 +197,7 @@ private slots:
         prompt::Script script;
         QVERIFY(!restore(bad));
         QCOMPARE(script.shown().size(), 1);
-        QVERIFY(script.texts().first().startsWith("Impossivel executar Script de Recuperação!\r\n"));
+        QVERIFY(script.texts().first().startsWith("Impossível executar Script de Recuperação!\r\n"));
 
         script.clear();
         QVERIFY(!restore(chosen.filePath("nao-existe.zip")));

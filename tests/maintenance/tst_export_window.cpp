@@ -58,12 +58,12 @@ private slots:
     {
         ModuleFixture f;
         TfmFormularioExport w;
-        QCOMPARE(w.windowTitle(), QString("Formulario de Exportação e Importação de Dados"));
+        QCOMPARE(w.windowTitle(), QString("Formulário de Exportação e Importação de Dados"));
         QCOMPARE(offeredNames(w),
                  QStringList({"Associação", "Tipo de Sócio", "Sócio", "Tipo de Pagamento", "Opção de Pagamento",
                               "Utilizadores", "Modalidade", "Emails", "Lista de Inscrições (Modalidades)",
                               "Lista de Inscrições (Sócios)", "Quotas de Sócios", "Contas Gmail",
-                              "Cargos de Órgãos Sociais", "Entidade", "Entidade", "Familares de Sócio",
+                              "Cargos de Órgãos Sociais", "Entidade", "Entidade", "Familiares de Sócio",
                               "Tipos de Receita"}));
         QCOMPARE(w.selectedTable(), f->ztAssociacao);
         select(w, 14, 0);
@@ -112,7 +112,7 @@ private slots:
         });
         prompt::Script script;
         click(w, "btnExportar");
-        QCOMPARE(script.texts(), QStringList{"Exportação concluida!"});
+        QCOMPARE(script.texts(), QStringList{"Exportação concluída!"});
         QVERIFY(QFile::exists(path));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].title, QString("Guardar exportação do ficheiro"));
@@ -122,7 +122,7 @@ private slots:
         f->ztEntidade->refresh();
         script.clear();
         click(w, "btnImportar");
-        QCOMPARE(script.texts(), QStringList{"Importação concluida!"});
+        QCOMPARE(script.texts(), QStringList{"Importação concluída!"});
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].title, QString("Guardar exportação do ficheiro"));
         QCOMPARE(storedRows(f, "entidade"), before);
@@ -191,7 +191,7 @@ private slots:
         prompt::Script script;
         click(w, "btnImportar");
         QCOMPARE(script.texts().size(), 1);
-        QVERIFY(script.texts()[0].startsWith("Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + path + "\r\n"));
+        QVERIFY(script.texts()[0].startsWith("Impossível abrir ficheiro Excel.\r\nNome do Ficheiro: " + path + "\r\n"));
         QCOMPARE(script.shown()[0].kind, MsgKind::Warning);
     }
 };

@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(script.shown().size(), 1);
         QVERIFY(script.shown().first().kind == MsgKind::Warning);
         const QString text = script.texts().first();
-        QVERIFY2(text.startsWith("Impossivel executar Script de Recuperação!\r\n"), qPrintable(text));
+        QVERIFY2(text.startsWith("Impossível executar Script de Recuperação!\r\n"), qPrintable(text));
         QVERIFY2(text.contains(said), qPrintable(text));
 
         // Nothing of it stays applied; the table objects show the rows.

@@ -54,7 +54,7 @@ private slots:
         ModuleFixture fx;
         writeScript("SELECT 1\n");
         TfmSQLScriptRunner window;
-        QCOMPARE(window.windowTitle(), QString("MySQL Script Runner"));
+        QCOMPARE(window.windowTitle(), QString("Execução de Scripts SQL"));
         QCOMPARE(window.size(), QSize(480, 275));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.statusLabel()->text(), QString("Clique em: \"Executar\"."));
@@ -182,7 +182,7 @@ private slots:
             QVERIFY2(said.startsWith(failureStart + "\r\nPrimeiro erro: "), qPrintable(said));
             QVERIFY2(said.length() > failureStart.length() + 18, qPrintable(said)); // the server's reason
             QCOMPARE(LastErrorPlace, QString("SQL_EXECUTE"));
-            QCOMPARE(LastErrorDetail, QString("Impossivel executar Query!"));
+            QCOMPARE(LastErrorDetail, QString("Impossível executar Query!"));
         }
     }
 

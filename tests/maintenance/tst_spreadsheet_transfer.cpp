@@ -344,7 +344,7 @@ wb.save(sys.argv[1])
         QString reason;
         QVERIFY(!ImportFromEXCEL(*f->ztEntidade, file, nullptr, &reason));
         QCOMPARE(LastErrorPlace, QString("ImportFromEXCEL"));
-        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
+        QCOMPARE(LastErrorDetail, "Impossível abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
         QVERIFY(reason.contains("desconhecida"));
         QVERIFY(script.texts().isEmpty());
         QCOMPARE(storedRows(f, "entidade").size(), 0);
@@ -352,7 +352,7 @@ wb.save(sys.argv[1])
         // Not a workbook at all.
         writeFile(path("text.xlsx"), "id;nome\r\n");
         QVERIFY(!ImportFromEXCEL(*f->ztEntidade, path("text")));
-        QCOMPARE(LastErrorDetail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + path("text.xlsx"));
+        QCOMPARE(LastErrorDetail, "Impossível abrir ficheiro Excel.\r\nNome do Ficheiro: " + path("text.xlsx"));
     }
 
     void rowWithoutIdStopsAndKeepsEarlierRows()
@@ -417,7 +417,7 @@ wb.save(sys.argv[1])
         QCOMPARE(child.outcome, QString("refused"));
         QVERIFY2(child.reason.startsWith(said), qPrintable(child.reason));
         QVERIFY2(child.reason.contains("importe"), qPrintable(child.reason)); // what to do
-        QCOMPARE(child.detail, "Impossivel abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
+        QCOMPARE(child.detail, "Impossível abrir ficheiro Excel.\r\nNome do Ficheiro: " + file);
         QCOMPARE(storedRows(f, "entidade").size(), 0);
     }
 
@@ -456,7 +456,7 @@ wb.save(sys.argv[1])
         const QString unwritable = path("no/such/folder/x.xlsx");
         QVERIFY(!ExportToEXCEL(*f->ztEntidade, unwritable));
         QCOMPARE(LastErrorPlace, QString("ExportToEXCEL"));
-        QCOMPARE(LastErrorDetail, "Impossivel finalizar ficheiro Excel.\r\nNome do Ficheiro: " + unwritable);
+        QCOMPARE(LastErrorDetail, "Impossível finalizar ficheiro Excel.\r\nNome do Ficheiro: " + unwritable);
         QCOMPARE(script.texts().size(), 1);
     }
 };

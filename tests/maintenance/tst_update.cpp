@@ -596,7 +596,7 @@ private slots:
         SetLastError({}, {});
         QVERIFY(!u.CreateBatchFile());
         QCOMPARE(LastErrorPlace, QString("Obj_Update.CreateBatchFile"));
-        QCOMPARE(LastErrorDetail, QString("Impossivel salvar ficheiro BATCH"));
+        QCOMPARE(LastErrorDetail, QString("Impossível salvar ficheiro BATCH"));
     }
 
     // ------------------------------------------------------------ the window
@@ -613,7 +613,7 @@ private slots:
         QTRY_VERIFY(window.finished());
         QCOMPARE(window.findChild<QLabel *>("lblTitle")->text(), QString("Live update"));
         QCOMPARE(window.findChild<QLabel *>("lblStatus")->text(), QString("Não foram encontradas actualizações."));
-        QCOMPARE(window.findChild<QLabel *>("lblHeading")->text(), QString("Tesselmar - Live Update"));
+        QCOMPARE(window.findChild<QLabel *>("lblHeading")->text(), QString("Tesselmar - Actualização do Programa"));
         QVERIFY(!window.findChild<QProgressBar *>("ProgressBar1")->isVisible());
         QPushButton *cancel = window.findChild<QPushButton *>("btnCancelar");
         QVERIFY(cancel->isEnabled());

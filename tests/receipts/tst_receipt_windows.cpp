@@ -89,7 +89,7 @@ private slots:
         QStringList titles;
         for (int c = 0; c < list->grid()->model()->columnCount(); ++c)
             titles << list->grid()->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"Código", "Nome Sócio", "Data Emisão", "Montante", "Total Desconto", "Total"}));
+        QCOMPARE(titles, (QStringList{"Código", "Nome Sócio", "Data Emissão", "Montante", "Total Desconto", "Total"}));
         QStringList options;
         for (int i = 0; i < list->searchOptions()->count(); ++i)
             options << list->searchOptions()->itemText(i);
@@ -270,7 +270,7 @@ private slots:
         list->toolButton(1)->click();
         QCOMPARE(r.dialogs, QStringList{QStringLiteral("fmFormularioRecibo")});
         QCOMPARE(unnamed, QStringList());
-        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Impossivel guardar!\r\nO campo: \"Sócio\" encontra-se vazio!"),
+        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Impossível guardar!\r\nO campo: \"Sócio\" encontra-se vazio!"),
                                               QStringLiteral("Registo Guardado com sucesso!")}));
         QCOMPARE(r.count(), 1);
         const qint64 id = r.f.scalar(QStringLiteral("SELECT id FROM recibo_header")).toLongLong();

@@ -223,7 +223,7 @@ private slots:
         QList<Page> pages = report::AllPages(empty);
         QCOMPARE(pages.size(), 1);
         QVERIFY(pages[0].texts().contains("Vela"));
-        QVERIFY(pages[0].texts().contains("Data Saida"));
+        QVERIFY(pages[0].texts().contains("Data Saída"));
         QVERIFY(pages[0].named("socio_nome").isEmpty());
 
         f->ztModalidade->locate("id", natacao);

@@ -105,7 +105,7 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
     DBGrid1_->setAccessibleName(groupTitle);
     DBGrid1_->setDataSet(DM()->ztSocio_Mod);
     SetupGridColumns(DBGrid1_,
-                     {QStringLiteral("Modalidade"), QStringLiteral("Data Adesão"), QStringLiteral("Data Saida"),
+                     {QStringLiteral("Modalidade"), QStringLiteral("Data Adesão"), QStringLiteral("Data Saída"),
                       QStringLiteral("Promoção"), QStringLiteral("Dívida"), QStringLiteral("Pago")},
                      {QStringLiteral("nome_modalidade"), QStringLiteral("data_adesao"), QStringLiteral("data_saida"),
                       QStringLiteral("promocao"), QStringLiteral("divida"), QStringLiteral("total_pago")},

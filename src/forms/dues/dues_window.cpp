@@ -97,7 +97,7 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
     dbgridListaSocios_->setDataSet(DM()->ztModalidade_Socio);
     SetupGridColumns(dbgridListaSocios_,
                      {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("N.I.F"), QStringLiteral("Data Adesão"),
-                      QStringLiteral("Data Saida"), QStringLiteral("Promoção"), QStringLiteral("T. Dívida"),
+                      QStringLiteral("Data Saída"), QStringLiteral("Promoção"), QStringLiteral("T. Dívida"),
                       QStringLiteral("T. Pago")},
                      {QStringLiteral("codigo_interno"), QStringLiteral("socio_nome"), QStringLiteral("socio_nif"),
                       QStringLiteral("data_adesao"),

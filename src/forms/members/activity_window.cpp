@@ -84,7 +84,7 @@ TfmFormularioModalidade::TfmFormularioModalidade(QWidget *parent)
     const QColor navy(Qt::darkBlue);
     dbgridInscritos_->setColumns({{QStringLiteral("Sócio Nome"), QStringLiteral("socio_nome"), 190, navy, title},
                                   {QStringLiteral("Data Adesão"), QStringLiteral("data_adesao"), 92, navy, title},
-                                  {QStringLiteral("Data Saida"), QStringLiteral("data_saida"), 92, navy, title},
+                                  {QStringLiteral("Data Saída"), QStringLiteral("data_saida"), 92, navy, title},
                                   {QStringLiteral("Promoção (%)"), QStringLiteral("promocao"), 108, navy, title},
                                   {QStringLiteral("Dívida"), QStringLiteral("divida"), 80, navy, title}});
     dbgridInscritos_->horizontalHeader()->setStretchLastSection(true);
@@ -175,7 +175,7 @@ void TfmFormularioModalidade::remove()
         (activities_->state() == ds::DataSet::State::Browse && !activities_->isEmpty() &&
          activities_->value(QStringLiteral("nome")).toString() == general);
     if (isGeneral) {
-        ShowMessageDialog(QStringLiteral("Não é possivel Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
+        ShowMessageDialog(QStringLiteral("Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
                                          "protegida pelo programa."),
                           MsgKind::Information, mbOK);
         return;

@@ -113,7 +113,7 @@ QWidget *TfmFormularioAssoc::buildGeneralPage()
 
     heading(QStringLiteral("Contactos"), 8, 244, 436);
     edit(QStringLiteral("Telefone:"), "dbedtTelefone", "telefone", 16, 106, 276, 100)->setMaxLength(9);
-    edit(QStringLiteral("Telemovel:"), "dbedtTelemovel", "telemovel", 222, 296, 276, 140, 72)->setMaxLength(9);
+    edit(QStringLiteral("Telemóvel:"), "dbedtTelemovel", "telemovel", 222, 296, 276, 140, 72)->setMaxLength(9);
     edit(QStringLiteral("Fax:"), "dbedtFax", "fax", 16, 106, 308, 100)->setMaxLength(9);
     edit(QStringLiteral("Email:"), "dbedtEmail", "email", 222, 296, 308, 140, 72);
 

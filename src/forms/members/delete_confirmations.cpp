@@ -40,7 +40,7 @@ bool ConfirmDeleteRevenue(ds::DataSet &t)
 bool ConfirmDeleteActivity(ds::DataSet &t)
 {
     if (text(t, "nome") == QLatin1String(TDMDB::GeneralActivity)) {
-        ShowMessageDialog(QStringLiteral("Não é possivel Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
+        ShowMessageDialog(QStringLiteral("Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se "
                                          "protegida pelo programa."),
                           MsgKind::Information, mbOK);
         return false;

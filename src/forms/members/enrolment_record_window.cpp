@@ -43,7 +43,7 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
     };
     edit(QStringLiteral("Promoção:"), "dbedtPromocao", "promocao", 56, false);
     date(QStringLiteral("Data Adesão:"), "dbdtAdesao", "data_adesao", 88);
-    date(QStringLiteral("Data Saida:"), "dbdtSaida", "data_saida", 120);
+    date(QStringLiteral("Data Saída:"), "dbdtSaida", "data_saida", 120);
     edit(QStringLiteral("Total Dívida:"), "dbedtDivida", "divida", 160, true);
     edit(QStringLiteral("Total Pago:"), "dbedtTotalPago", "total_pago", 192, true);
 

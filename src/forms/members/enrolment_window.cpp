@@ -230,7 +230,7 @@ void TfmFormularioInscSocios::addSelected()
                 if (enrolments_->isEditing())
                     enrolments_->cancel();
                 SetLastError(QStringLiteral("TfmFormularioInscSocios.btnAddClick"),
-                             QStringLiteral("Impossivel receber Bookmark ou Adicionar Registo."));
+                             QStringLiteral("Impossível receber Bookmark ou Adicionar Registo."));
             }
         }
     }

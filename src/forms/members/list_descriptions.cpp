@@ -10,13 +10,13 @@
 
 namespace {
 
-// "Ficha de Socio", "Lista Socio Simples" or "Lista Ficha de Socios"; the
+// "Ficha de Sócio", "Lista Sócio Simples" or "Lista Ficha de Sócios"; the
 // lists cover only the members a search left visible.
 void printMembers(ds::DataSet &members)
 {
     TfmMessageRadio choice;
-    choice.options = {QStringLiteral("Ficha de Socio"), QStringLiteral("Lista Socio Simples"),
-                      QStringLiteral("Lista Ficha de Socios")};
+    choice.options = {QStringLiteral("Ficha de Sócio"), QStringLiteral("Lista Sócio Simples"),
+                      QStringLiteral("Lista Ficha de Sócios")};
     if (RunModal(choice) != QDialog::Accepted)
         return;
     switch (choice.chosenIndex()) {
@@ -50,15 +50,15 @@ const QList<ListDescription> &ListDescriptions()
           {"nif", "N.I.F", 80, 100},
           {"BICC", "B.I/C.C", 80, 100},
           {"NIB", "N.I.B", 160, 0},
-          {"data_nascimento", "Data Nasci.", 80, 100},
+          {"data_nascimento", "Data Nasc.", 80, 100},
           {"telefone", "Telefone", 80, 100},
-          {"telemovel", "Telemovel", 80, 0},
+          {"telemovel", "Telemóvel", 80, 0},
           {"fax", "Fax", 250, 0},
           {"email", "Email", 250, 100},
           {"localidade", "Localidade", 80, 100},
           {"codigo_postal", "Cod. Postal", 80, 100},
           {"sexo", "Sexo", 80, 100},
-          {"data_saida", "Data Saida", 80, 100},
+          {"data_saida", "Data Saída", 80, 100},
           {"data_entrada", "Data Entrada", 80, 100}},
          {{"Código", "id"},
           {"Nº Sócio", "codigo_interno"},
@@ -67,11 +67,11 @@ const QList<ListDescription> &ListDescriptions()
           {"B.I/C.C", "BICC"},
           {"N.I.B", "NIB"},
           {"Telefone", "telefone"},
-          {"Telemovel", "telemovel"},
+          {"Telemóvel", "telemovel"},
           {"Fax", "fax"},
           {"Email", "email"},
           {"Localidade", "localidade"},
-          {"Codigo Postal", "codigo_postal"},
+          {"Código Postal", "codigo_postal"},
           {"Sexo", "sexo"}},
          "TfmFormularioSocio",
          ConfirmDeleteByName,
@@ -90,7 +90,7 @@ const QList<ListDescription> &ListDescriptions()
         {"TfmListaPagamentoTipo", "Listagem - Forma de Pagamento", &TDMDB::ztPagTipo, idAndName, byIdAndName,
          "TfmFormularioPagamentoTipo", ConfirmDeletePaymentEntry, {}},
         {"TfmListaPagamentoOpcao", "Listagem - Opção de Pagamento", &TDMDB::ztPagOpcao, idAndName, byIdAndName,
-         "TfmFormularioPagamentoOpcao", ConfirmDeletePaymentEntry, {}, "Relatório de Impresão"},
+         "TfmFormularioPagamentoOpcao", ConfirmDeletePaymentEntry, {}, "Relatório de Impressão"},
         {"TfmListaGmails",
          "Listagem de Contas Gmail",
          &TDMDB::ztGmailAccount,
@@ -107,7 +107,7 @@ const QList<ListDescription> &ListDescriptions()
           {"abreviatura", "Abreviatura", 80, 100},
           {"nif", "N.I.F", 80, 100},
           {"telefone", "Telefone", 80, 100},
-          {"telemovel", "Telemovel", 80, 100},
+          {"telemovel", "Telemóvel", 80, 100},
           {"fax", "Fax", 80, 100},
           {"email", "Email", 180, 200},
           {"localidade", "Localidade", 180, 200}},
@@ -116,11 +116,11 @@ const QList<ListDescription> &ListDescriptions()
           {"Abreviatura", "abreviatura"},
           {"N.I.F", "nif"},
           {"Telefone", "telefone"},
-          {"Telemovel", "telemovel"},
+          {"Telemóvel", "telemovel"},
           {"Fax", "fax"},
           {"Email", "email"},
           {"Localidade", "localidade"},
-          {"Codigo Postal", "codigo_postal"},
+          {"Código Postal", "codigo_postal"},
           {"Morada", "morada"}},
          "TfmFormularioEntidade",
          ConfirmDeleteByName,
@@ -130,20 +130,20 @@ const QList<ListDescription> &ListDescriptions()
          &TDMDB::ztEntidade_Docs,
          {{"nome_entidade", "Entidade", 250, 0},
           {"numero_documento", "Nº Documento", 80, 100},
-          {"data_emissao", "Data Emisão", 80, 100},
+          {"data_emissao", "Data Emissão", 80, 100},
           {"montante_documento", "Montante", 80, 100},
           {"prazo_pagamento", "Prazo Pag.", 80, 100},
           {"data_pagamento", "Data Pag.", 80, 100},
           {"tipo_pagamento", "Forma Pag.", 200, 0}},
          {{"Nº Documento", "numero_documento"},
-          {"Data Emisão (Ano)", "ano"},
-          {"Data Emisão (Mes)", "mes"},
-          {"Data Emisão (Dia)", "dia"},
+          {"Data Emissão (Ano)", "ano"},
+          {"Data Emissão (Mês)", "mes"},
+          {"Data Emissão (Dia)", "dia"},
           {"Montante", "montante_documento"}},
          "TfmFormularioEntidadeDocs",
          ConfirmDeleteDocument,
          {},
-         "Relatório de Impresão"},
+         "Relatório de Impressão"},
         {"TfmListaTipoReceita", "Listagem - Tipo de Receita", &TDMDB::ztReceitaTipo, idAndName, byIdAndName,
          "TfmFormularioTipoReceita", ConfirmDeleteByName, {}},
         {"TfmListaReceitas",
@@ -157,7 +157,7 @@ const QList<ListDescription> &ListDescriptions()
          "TfmFormularioReceita",
          ConfirmDeleteRevenue,
          {},
-         "Relatório de Impresão"},
+         "Relatório de Impressão"},
     };
     return lists;
 }

@@ -140,7 +140,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
 
     dbdtNascimento_ = placed(new DBDateEdit(m, QStringLiteral("data_nascimento"), page),
                              QStringLiteral("dbdtNascimento"), fieldX, 106, 120);
-    addLabel(page, QStringLiteral("Data Nasci.:"), dbdtNascimento_, 12, labelW);
+    addLabel(page, QStringLiteral("Data Nasc.:"), dbdtNascimento_, 12, labelW);
     auto *sex = placed(new DBComboBox(m, QStringLiteral("sexo"), page), QStringLiteral("dbcbxSexo"), field2X, 106, 120);
     sex->setItems({QStringLiteral("Feminino"), QStringLiteral("Masculino")});
     addLabel(page, QStringLiteral("Sexo:"), sex, label2X, label2W);
@@ -150,7 +150,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     addLabel(page, QStringLiteral("Data Entrada:"), entry, 12, labelW);
     auto *exit = placed(new DBDateEdit(m, QStringLiteral("data_saida"), page), QStringLiteral("dbdtSaida"), field2X,
                         138, 120);
-    addLabel(page, QStringLiteral("Data Saida:"), exit, label2X, label2W);
+    addLabel(page, QStringLiteral("Data Saída:"), exit, label2X, label2W);
     for (DBDateEdit *d : {dbdtNascimento_, entry, exit})
         setCalendarPicture(d);
 
@@ -222,7 +222,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     addLabel(contacts, QStringLiteral("Telefone:"), phone, 10, 72);
     auto *mobile = placed(new DBEdit(m, QStringLiteral("telemovel"), contacts), QStringLiteral("dbedtTelemovel"), 290,
                           12, 110);
-    addLabel(contacts, QStringLiteral("Telemovel:"), mobile, 214, 74);
+    addLabel(contacts, QStringLiteral("Telemóvel:"), mobile, 214, 74);
     auto *fax = placed(new DBEdit(m, QStringLiteral("fax"), contacts), QStringLiteral("dbedtFax"), 464, 12, 110);
     addLabel(contacts, QStringLiteral("Fax:"), fax, 420, 40);
     for (DBEdit *e : {phone, mobile, fax})
@@ -283,7 +283,7 @@ QWidget *TfmFormularioSocio::buildEnrolmentPage()
     dbgridModalidades_ =
         listGrid(page, QStringLiteral("dbgridModalidades"), QStringLiteral("Inscrição de Modalidades"),
                  DM()->ztSocio_Mod,
-                 {QStringLiteral("Modalidade Nome"), QStringLiteral("Data Adesão"), QStringLiteral("Data Saida"),
+                 {QStringLiteral("Modalidade Nome"), QStringLiteral("Data Adesão"), QStringLiteral("Data Saída"),
                   QStringLiteral("Promoção"), QStringLiteral("Dívida")},
                  {QStringLiteral("nome_modalidade"), QStringLiteral("data_adesao"), QStringLiteral("data_saida"),
                   QStringLiteral("promocao"), QStringLiteral("divida")},

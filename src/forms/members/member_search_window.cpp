@@ -35,11 +35,11 @@ const SearchOption Options[] = {
     {"B.I/C.C", "BICC", "bicc"},
     {"N.I.B", "NIB", "nib"},
     {"Telefone", "telefone", "telefone"},
-    {"Telemovel", "telemovel", "telemovel"},
+    {"Telemóvel", "telemovel", "telemovel"},
     {"Fax", "fax", "fax"},
     {"Email", "email", "email"},
     {"Localidade", "localidade", "localidade"},
-    {"Codigo Postal", "codigo_postal", "codigo_postal"},
+    {"Código Postal", "codigo_postal", "codigo_postal"},
 };
 constexpr int NameOption = 2;
 
@@ -189,7 +189,7 @@ void TfmSearchSocio::search()
     } catch (const std::exception &) {
         // The window stays usable with an empty list; the error report
         // tells what failed.
-        SetLastError(QStringLiteral("SearchSocio"), QStringLiteral("Impossivel Activar a pesquisa de sócios."));
+        SetLastError(QStringLiteral("SearchSocio"), QStringLiteral("Impossível Activar a pesquisa de sócios."));
     }
 }
 

@@ -2,7 +2,7 @@
 
 MsgButton WarnFieldEmpty(const QString &caption)
 {
-    return ShowMessageDialog(QStringLiteral("Impossivel guardar!\r\nO campo: \"") + caption
+    return ShowMessageDialog(QStringLiteral("Impossível guardar!\r\nO campo: \"") + caption
                                  + QStringLiteral("\" encontra-se vazio!"),
                              MsgKind::Warning, mbOK);
 }

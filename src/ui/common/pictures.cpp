@@ -72,7 +72,7 @@ void LoadButtonGlyphs(const QString &folder)
         const QImage image = reader.read();
         if (image.isNull()) {
             SetLastError(QStringLiteral("GetResourceAsBMP"),
-                         QStringLiteral("Impossivel carregar Stream.\r\n ResourceName: ") + name);
+                         QStringLiteral("Impossível carregar Stream.\r\n ResourceName: ") + name);
             continue;
         }
         glyphs().insert(name, QPixmap::fromImage(image));

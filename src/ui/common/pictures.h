@@ -28,7 +28,7 @@ const QStringList &ButtonGlyphNames();
 // Reads every button glyph from `folder` (the compiled-in resources unless
 // told otherwise; a file there is named after the glyph, with ".png").
 // A glyph that cannot be read stays absent and sets the error context
-// "GetResourceAsBMP" / "Impossivel carregar Stream.\r\n ResourceName: " +
+// "GetResourceAsBMP" / "Impossível carregar Stream.\r\n ResourceName: " +
 // its name.
 void LoadButtonGlyphs(const QString &folder = QString());
 

@@ -152,7 +152,7 @@ void TfmSearch::runQuery(const QString &sql)
     } catch (const std::exception &) {
         // The window stays usable with an empty list; the error report
         // tells what failed.
-        SetLastError(SearchPlace, QStringLiteral("Impossivel Activar zQuery SQL."));
+        SetLastError(SearchPlace, QStringLiteral("Impossível Activar zQuery SQL."));
     }
 }
 
