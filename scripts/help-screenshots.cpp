@@ -22,8 +22,11 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -145,6 +148,11 @@ int main(int argc, char *argv[])
     main.resize(1000, 640);
     main.show();
     settle();
+    // The clock stands still, so a picture changes only with its window.
+    if (auto *clock = main.findChild<QTimer *>(QStringLiteral("Timer1")))
+        clock->stop();
+    if (auto *time = main.findChild<QLabel *>(QStringLiteral("StatusPanel1")))
+        time->setText(time->text().replace(QRegularExpression(QStringLiteral("\\d+:\\d+:\\d+$")), QStringLiteral("10:00:00")));
 
     {
         TfmLogin login(*f->ztUtilizadores, BackgroundPicture());
