@@ -1,10 +1,10 @@
 #include "app/server_switch.h"
 
-#include "platform/program_folder.h"
-#include "platform/dataset/connection.h"
 #include "platform/busy_cursor.h"
+#include "platform/dataset/connection.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
+#include "platform/program_folder.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
@@ -311,19 +311,22 @@ QString endpointText(const ServerEndpoint &at)
 QString StartFailureText(ServerStartFailure failure)
 {
     switch (failure) {
-    case ServerStartFailure::DiskFull: return DiskFullText();
+    case ServerStartFailure::DiskFull:
+        return DiskFullText();
     case ServerStartFailure::PortTaken:
         return QStringLiteral("A porta %1, em que o servidor de base de dados do Tesselmar recebe ligações (como diz o "
                               "ficheiro AppData/mysql/my.ini), está ocupada por outro programa.\r\n\r\nFeche esse "
                               "programa e volte a abrir o Tesselmar.")
             .arg(PrivateServerEndpoint().port);
     case ServerStartFailure::NoAnswer:
-        return QStringLiteral("O servidor de base de dados do Tesselmar não responde: a ligação (%1) foi aceite, mas "
-                              "o servidor não disse nada.\r\n\r\nPode ser outro programa a usar esse endereço, ou "
-                              "o servidor ficou bloqueado. Feche os programas que o possam estar a usar e volte a abrir "
-                              "o Tesselmar; se o problema continuar, reinicie o computador.")
+        return QStringLiteral(
+                   "O servidor de base de dados do Tesselmar não responde: a ligação (%1) foi aceite, mas o "
+                   "servidor não disse nada.\r\n\r\nPode ser outro programa a usar esse endereço, ou o "
+                   "servidor ficou bloqueado. Feche os programas que o possam estar a usar e volte a abrir o "
+                   "Tesselmar; se o problema continuar, reinicie o computador.")
             .arg(endpointText(PrivateServerEndpoint()));
-    default: return {};
+    default:
+        return {};
     }
 }
 

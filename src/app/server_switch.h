@@ -44,8 +44,8 @@ enum class ServerStartFailure {
     NotInstalled,  // no my.ini or no server program (told by the start itself)
     ForeignServer, // another database server runs here (told by the start itself)
     DiskFull,
-    PortTaken,     // another program holds the server's port
-    NoAnswer,      // a connection was accepted but the server never greeted it
+    PortTaken, // another program holds the server's port
+    NoAnswer,  // a connection was accepted but the server never greeted it
 };
 ServerStartFailure LastServerStartFailure();
 // Whether starting again cannot help (the attempts stop).

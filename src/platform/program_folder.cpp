@@ -61,15 +61,22 @@ QString FolderErrorReason(int errorNumber)
 {
     switch (errorNumber) {
     case EACCES:
-    case EPERM: return QStringLiteral("não tem permissão de escrita");
-    case EROFS: return QStringLiteral("o disco é só de leitura");
+    case EPERM:
+        return QStringLiteral("não tem permissão de escrita");
+    case EROFS:
+        return QStringLiteral("o disco é só de leitura");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("o disco está cheio");
+    case EDQUOT:
+        return QStringLiteral("o disco está cheio");
     case ENOTDIR:
-    case EEXIST: return QStringLiteral("há um ficheiro com esse nome no caminho, não uma pasta");
-    case ENOENT: return QStringLiteral("a pasta não existe");
-    case ENAMETOOLONG: return QStringLiteral("o caminho é demasiado longo");
-    default: return QString::fromLocal8Bit(std::strerror(errorNumber));
+    case EEXIST:
+        return QStringLiteral("há um ficheiro com esse nome no caminho, não uma pasta");
+    case ENOENT:
+        return QStringLiteral("a pasta não existe");
+    case ENAMETOOLONG:
+        return QStringLiteral("o caminho é demasiado longo");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
 }
 

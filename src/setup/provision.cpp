@@ -94,7 +94,8 @@ bool makeFolders(QString *error)
     for (const char *sub : {"mysql/bin", "mysql/tmp", "db_backup", "fotografias", "logotipos", "pdf_help"}) {
         const QString path = AppDir() + QStringLiteral("AppData/") + QLatin1String(sub);
         if (const int e = makeFolder(path))
-            return fail(error, QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(path, FolderErrorReason(e)));
+            return fail(error,
+                        QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(path, FolderErrorReason(e)));
     }
     return true;
 }

@@ -69,8 +69,8 @@ private slots:
             QFile ini(folder + "/AppData/mysql/my.ini");
             QVERIFY(ini.open(QIODevice::WriteOnly));
         } else if (kind == "read-only") {
-            readOnly = std::make_unique<ReadOnlyFolder>(folder, QHash<QString, QByteArray>{
-                                                                    {"AppData/mysql/my.ini", "[client]\n"}});
+            readOnly = std::make_unique<ReadOnlyFolder>(
+                folder, QHash<QString, QByteArray>{{"AppData/mysql/my.ini", "[client]\n"}});
             if (!readOnly->ok())
                 QSKIP(qPrintable(readOnly->why()));
         }
