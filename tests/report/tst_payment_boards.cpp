@@ -3,7 +3,6 @@
 // and the set-up window's lists, print paths and accessibility.
 #include "app/window_classes.h"
 #include "platform/dataset/dataset.h"
-#include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "platform/report/report_engine.h"
 #include "reports/payment_board_data.h"
