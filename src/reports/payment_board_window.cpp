@@ -1,6 +1,7 @@
 #include "reports/payment_board_window.h"
 
 #include "data/data_module.h"
+#include "data/dues_removal.h"
 #include "platform/busy_cursor.h"
 #include "platform/dataset/connection.h"
 #include "platform/dataset/dataset.h"
@@ -13,14 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QToolButton>
 
 TfmFichaConfigQuadroQuotas::TfmFichaConfigQuadroQuotas(QWidget *parent)
     : RecordWindow(QStringLiteral("fmFichaConfigQuadroQuotas"), QStringLiteral("Ficha de Configuração  Quadro de Quotas"),
                    QSize(490, 241),
                    {{"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { printBoard(); }},
-                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", {}, false},
+                    {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
                     {"btnClose", "Fechar", "Fechar Janela", [this]() { close(); }}},
                    parent)
 {
@@ -82,10 +82,8 @@ void TfmFichaConfigQuadroQuotas::fillActivities()
 void TfmFichaConfigQuadroQuotas::fillYears()
 {
     try {
-        QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT ano FROM quotas_socios GROUP BY ano ORDER BY ano DESC"));
-        while (q.next())
-            if (!q.value(0).isNull()) // a due without a year belongs to no board
-                cbxAnos_->addItem(q.value(0).toString(), q.value(0));
+        for (int year : DuesYears(DM()->_db))
+            cbxAnos_->addItem(QString::number(year), year);
     } catch (const ds::DbError &) {
         cbxAnos_->clear();
     }

@@ -1,6 +1,7 @@
 #include "forms/dues/dues_board.h"
 
 #include "data/data_module.h"
+#include "data/dues_removal.h"
 #include "forms/dues/dues_creation.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
@@ -10,8 +11,8 @@
 #include "ui/common/pictures.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDate>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -214,10 +214,8 @@ void TfmQuadroPagDetails::refillYears()
 {
     QStringList years;
     try {
-        QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT ano FROM quotas_socios \r\n GROUP BY ano ORDER BY ano DESC "));
-        while (q.next())
-            if (!q.value(0).isNull())
-                years << QString::number(q.value(0).toLongLong());
+        for (int year : DuesYears(DM()->_db))
+            years << QString::number(year);
     } catch (const ds::DbError &e) {
         SetLastError(QStringLiteral("TfmQuadroPagDetails.refillYears"), e.message());
     }

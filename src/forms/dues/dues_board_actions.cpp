@@ -1,6 +1,7 @@
 // The tool bar of the dues board: a year of dues or the joining fee for the
 // enrolment on show, a year removed, a receipt asked for.
 #include "data/data_module.h"
+#include "data/dues_removal.h"
 #include "domain/dues_plan.h"
 #include "forms/dues/dues_board.h"
 #include "forms/dues/dues_creation.h"
@@ -113,9 +114,7 @@ void TfmQuadroPagDetails::deleteYear()
         // included) go together or not at all.
         DM()->RunInTransaction(
             [&]() {
-                DM()->_db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE id_assoc=? AND id_modalidade=? AND "
-                                              "id_socio=? AND ano=?"),
-                               {key.assoc, key.activity, key.member, year.toLongLong()});
+                RemoveDuesOfYear(DM()->_db, key.assoc, key.activity, key.member, year.toInt());
             },
             QStringLiteral("Não foi possível apagar as quotas do ano ") + year + QLatin1Char('.'), {&dues()});
         dues().refresh();

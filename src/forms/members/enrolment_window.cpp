@@ -2,12 +2,13 @@
 
 #include "data/data_module.h"
 #include "data/member_choice.h"
+#include "data/dues_removal.h"
 #include "forms/members/enrolment_bulk.h"
 #include "forms/members/form_helpers.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/controls_suspended.h"
-#include "platform/prompt/progress.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 #include "ui/common/search_window.h"
@@ -281,16 +282,13 @@ void TfmFormularioInscSocios::removeSelected()
     if (rows.isEmpty())
         return;
     struct Enrolment {
-        qint64 id, activity, member;
+        qint64 id;
         QString name;
     };
     QList<Enrolment> chosen;
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         chosen << Enrolment{enrolments_->value(*it, QStringLiteral("id")).toLongLong(),
-                            enrolments_->value(*it, QStringLiteral("id_modalidade")).toLongLong(),
-                            enrolments_->value(*it, QStringLiteral("id_socio")).toLongLong(),
                             enrolments_->value(*it, QStringLiteral("socio_nome")).toString()};
-    const QString assoc = QString::number(associationId());
     {
         ControlsSuspended ofEnrolments(*enrolments_);
         for (const Enrolment &e : std::as_const(chosen)) {
@@ -298,10 +296,7 @@ void TfmFormularioInscSocios::removeSelected()
             // all; after a failure the rest is left as it is.
             const bool removed = DM()->RunInTransaction(
                 [&]() {
-                    DM()->_db.exec(QStringLiteral("DELETE FROM quotas_socios WHERE id_assoc=") + assoc +
-                                   QStringLiteral(" AND id_modalidade=") + QString::number(e.activity) +
-                                   QStringLiteral(" AND id_socio=") + QString::number(e.member));
-                    DM()->_db.exec(QStringLiteral("DELETE FROM modalidade_socio WHERE id=") + QString::number(e.id));
+                    RemoveEnrolmentWithDues(DM()->_db, e.id);
                 },
                 QStringLiteral("Não foi possível remover a inscrição de \"") + e.name +
                     QStringLiteral("\".\r\nA inscrição e as suas quotas ficaram como estavam."),
