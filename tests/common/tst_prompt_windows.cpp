@@ -69,6 +69,21 @@ private slots:
         }
     }
 
+    // A question longer than a line wraps above the value, never under it.
+    void aLongQuestionWrapsAboveTheValue()
+    {
+        TfmMessageValor valor;
+        const QString question = QStringLiteral("Valor pago por Maria Albertina dos Santos Figueiredo da quota de "
+                                                "Dezembro 2026 (em dívida: 1.234,50 €).");
+        valor.setLine(question);
+        valor.show();
+        auto *line = valor.findChild<QLabel *>("lblLine");
+        QCOMPARE(line->text(), question);
+        QVERIFY(line->wordWrap());
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+        QVERIFY(line->geometry().bottom() < valor.edtValue()->y());
+    }
+
     void textsOfBothPrompts()
     {
         TfmMessageRadio radio;

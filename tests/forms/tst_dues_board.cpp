@@ -748,6 +748,10 @@ private slots:
         p.value(QString::number(feeYear));
         b.button("btnInserirJoia")->click();
         QVERIFY(script.texts().isEmpty());
+        // Each value prompt says what it asks.
+        QCOMPARE(p.lines, (QStringList{QStringLiteral("Valor da Joia de Ana (em euros):"),
+                                       QStringLiteral("Ano a que pertence a Joia de Ana (ex.: %1):")
+                                           .arg(QDate::currentDate().year())}));
         QCOMPARE(c.f.scalar("SELECT mes_num FROM quotas_socios WHERE mes='JOIA'").toInt(), month);
         // Every case has fallen due by now: an earlier year, or January.
         QCOMPARE(c.enrolmentDebt(c.ana), 30.0);
