@@ -235,6 +235,7 @@ bool TObj_Update::ApplyUpdate()
 {
     scriptRan_ = scriptOnOpen_ = restartStarted_ = false;
     scriptResult_ = ScriptRunResult();
+    scriptEncoding_.clear();
     programFailure_.clear();
     if (ProgramFolder.isEmpty() || !checkTargets())
         return false;
@@ -248,7 +249,6 @@ bool TObj_Update::ApplyUpdate()
         const UpdateFileLine file = ParseUpdateFileLine(VersionLines.at(i));
         const QString folder = ProgramFolder + file.folder;
         QDir().mkpath(folder);
-    scriptEncoding_.clear();
         // After the first failure nothing more is fetched.
         if (allDownloaded)
             allDownloaded = DownloadFile(location_ + QString::fromLatin1(QUrl::toPercentEncoding(file.name)),

@@ -98,12 +98,12 @@ public:
     bool scriptRan() const { return scriptRan_; }
     bool scriptRanOnOpenConnection() const { return scriptOnOpen_; }
     const ScriptRunResult &scriptResult() const { return scriptResult_; }
+    // The encoding the script was read in ("UTF-8" or "Windows-1252").
+    QString scriptEncoding() const { return scriptEncoding_; }
     // Why a new program version that arrived was not put in place; empty
     // when none came or it was.
     QString programFailure() const { return programFailure_; }
     // Whether the restart script was started (the program ends shortly).
-    // The encoding the script was read in ("UTF-8" or "Windows-1252").
-    QString scriptEncoding() const { return scriptEncoding_; }
     bool restartStarted() const { return restartStarted_; }
 
 private:
@@ -126,7 +126,7 @@ private:
     bool scriptRan_ = false;
     bool scriptOnOpen_ = false;
     ScriptRunResult scriptResult_;
+    QString scriptEncoding_;
     QString programFailure_;
     bool restartStarted_ = false;
 };
-    QString scriptEncoding_;
