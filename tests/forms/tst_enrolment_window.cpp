@@ -4,7 +4,7 @@
 // of a bulk enrolment equal to those of one-by-one enrolment, and the
 // enrolment record of a member.
 #include "app/window_classes.h"
-#include "forms/members/enrolment_bulk.h"
+#include "data/enrolment_bulk.h"
 #include "forms/members/enrolment_record_window.h"
 #include "forms/members/enrolment_window.h"
 #include "platform/prompt/progress.h"

@@ -2,7 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/dues_removal.h"
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
 #include "ui/common/controls_suspended.h"

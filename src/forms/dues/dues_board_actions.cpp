@@ -4,7 +4,7 @@
 #include "data/dues_removal.h"
 #include "domain/dues_plan.h"
 #include "forms/dues/dues_board.h"
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"

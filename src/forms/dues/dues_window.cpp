@@ -2,7 +2,7 @@
 
 #include "data/data_module.h"
 #include "forms/dues/dues_board.h"
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 #include "forms/dues/dues_grid_cells.h"
 #include "forms/dues/message_quotas.h"
 #include "forms/members/form_helpers.h"

@@ -2,7 +2,7 @@
 // The dues prompt "Criação de Quotas": year, amount, kind of due and how a
 // monthly amount is laid on the months. The caller sets the amount text
 // before showing it and reads the request after OK.
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 #include "ui/common/prompt_window.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "data/data_module.h"
 #include "data/member_choice.h"
 #include "data/dues_removal.h"
-#include "forms/members/enrolment_bulk.h"
+#include "data/enrolment_bulk.h"
 #include "forms/members/form_helpers.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"

@@ -3,7 +3,7 @@
 // debts must be those of creating the year one enrolment at a time through
 // the dues table object.
 #include "data/data_module.h"
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"

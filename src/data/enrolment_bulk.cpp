@@ -1,4 +1,4 @@
-#include "forms/members/enrolment_bulk.h"
+#include "data/enrolment_bulk.h"
 
 #include "data/data_module.h"
 

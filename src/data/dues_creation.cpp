@@ -1,4 +1,4 @@
-#include "forms/dues/dues_creation.h"
+#include "data/dues_creation.h"
 
 #include "data/data_module.h"
 #include "data/joining_fees.h"
