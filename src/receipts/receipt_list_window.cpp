@@ -11,7 +11,7 @@
 
 namespace {
 
-const QVector<int> StartWidths{80, 250, 80, 80, 80, 80}, MaxWidths{100, 0, 100, 100, 100, 100};
+const QVector<int> StartWidths{80, 80, 250, 100, 80, 80, 80, 80}, MaxWidths{100, 100, 0, 100, 100, 100, 100, 100};
 } // namespace
 
 TfmListaRecibo::TfmListaRecibo(QWidget *parent)
@@ -36,10 +36,12 @@ TfmListaRecibo::TfmListaRecibo(QWidget *parent)
     grid->setAccessibleName(windowTitle());
     grid->setDataSet(table());
     SetupGridColumns(grid,
-                     {QStringLiteral("Código"), QStringLiteral("Nome Sócio"), QStringLiteral("Data Emissão"),
-                      QStringLiteral("Montante"), QStringLiteral("Total Desconto"), QStringLiteral("Total")},
-                     {QStringLiteral("id"), QStringLiteral("nome_socio"), QStringLiteral("data_emisao"),
-                      QStringLiteral("montante"), QStringLiteral("total_desconto"), QStringLiteral("total_total")},
+                     {QStringLiteral("Código"), QStringLiteral("Nº Sócio"), QStringLiteral("Nome Sócio"),
+                      QStringLiteral("N.I.F"), QStringLiteral("Data Emissão"), QStringLiteral("Montante"),
+                      QStringLiteral("Total Desconto"), QStringLiteral("Total")},
+                     {QStringLiteral("id"), QStringLiteral("socio_numero"), QStringLiteral("nome_socio"),
+                      QStringLiteral("socio_nif"), QStringLiteral("data_emisao"), QStringLiteral("montante"),
+                      QStringLiteral("total_desconto"), QStringLiteral("total_total")},
                      StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     column()->addWidget(grid);

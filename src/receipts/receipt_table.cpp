@@ -20,6 +20,13 @@ ds::DataSet &ReceiptTable()
     ds::DataSet &t = *DM()->ztRecibo;
     if (t.fields().isEmpty())
         DM()->DefineTableFields(&t, *FindTable(t.tableName()));
+    // The member's number and NIF beside the name tell namesakes apart.
+    if (!t.hasField(QStringLiteral("socio_nif"))) {
+        DM()->AddLookupField(&t, QStringLiteral("socio_numero"), 11, QStringLiteral("id_socio"), DM()->ztSocio,
+                             QStringLiteral("id"), QStringLiteral("codigo_interno"));
+        DM()->AddLookupField(&t, QStringLiteral("socio_nif"), 9, QStringLiteral("id_socio"), DM()->ztSocio,
+                             QStringLiteral("id"), QStringLiteral("nif"));
+    }
     // Also when something else opened it first with the fields it read.
     if (t.hasField(QStringLiteral("montante")) && t.field(QStringLiteral("montante")).displayFormat.isEmpty()) {
         const QString euro = EuroFormat(), amount = QStringLiteral("0.00");

@@ -89,7 +89,15 @@ private slots:
         QStringList titles;
         for (int c = 0; c < list->grid()->model()->columnCount(); ++c)
             titles << list->grid()->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"Código", "Nome Sócio", "Data Emissão", "Montante", "Total Desconto", "Total"}));
+        QCOMPARE(titles, (QStringList{"Código", "Nº Sócio", "Nome Sócio", "N.I.F", "Data Emissão", "Montante",
+                                      "Total Desconto", "Total"}));
+        // The member's number and NIF beside the name tell namesakes apart.
+        r.f->_db.exec(QStringLiteral("UPDATE socio SET codigo_interno=7, nif='123456789' WHERE id=%1").arg(r.ana));
+        r.f->ztSocio->refresh();
+        QVERIFY(list->table()->locate("id_socio", r.ana));
+        const int row = list->table()->recNo();
+        QCOMPARE(list->grid()->model()->index(row, 1).data().toString(), QStringLiteral("7"));
+        QCOMPARE(list->grid()->model()->index(row, 3).data().toString(), QStringLiteral("123456789"));
         QStringList options;
         for (int i = 0; i < list->searchOptions()->count(); ++i)
             options << list->searchOptions()->itemText(i);
