@@ -124,7 +124,8 @@ private slots:
         const QRect shown(w.bottom->mapTo(scroll->viewport(), QPoint(0, 0)), w.bottom->size());
         QVERIFY(scroll->viewport()->rect().contains(shown));
         w.top->setFocus();
-        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const QRect back(w.top->mapTo(scroll->viewport(), QPoint(0, 0)), w.top->size());
+        QVERIFY(scroll->viewport()->rect().contains(back));
 
         TallWindow small(QSize(500, 300));
         small.show();

@@ -126,9 +126,13 @@ void RecordWindow::fitToScreen(const QSize &clientSize)
     setMaximumSize(clientSize + QSize(bar, bar));
     resize(size);
     // What takes the focus (Tab, a click, a shortcut) comes into view.
+    // The whole field where the window has room for it (a memo, not only
+    // the line of its text cursor).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && form_->isAncestorOf(now))
-            scroll_->ensureWidgetVisible(now);
+        if (!now || !form_->isAncestorOf(now))
+            return;
+        const QRect field(now->mapTo(form_, QPoint(0, 0)), now->size());
+        scroll_->ensureVisible(field.center().x(), field.center().y(), field.width() / 2 + 8, field.height() / 2 + 8);
     });
 }
 
