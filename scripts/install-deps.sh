@@ -9,6 +9,7 @@ packages=(
   xvfb xauth imagemagick fonts-dejavu-core libxlsxwriter-dev
   libcurl4-openssl-dev libfreexl-dev python3-aiosmtpd python3-openpyxl
   poppler-utils fonts-liberation2 openssl ca-certificates
+  qt6-translations-l10n
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "app/instance_lock.h"
+#include "app/qt_translations.h"
+#include "platform/accessible_combo.h"
 #include "platform/program_folder.h"
 #include "app/server_account_move.h"
 #include "app/server_switch.h"
@@ -122,6 +124,8 @@ int RunProgram(int argc, char *argv[])
     // First of all: a request to end that comes during start-up is never
     // lost (start-up's waits and steps look at it).
     installSignalHandlers();
+    LoadQtTranslations();
+    NameComboBoxesByTheirLabels();
     LoadBackgroundPicture();
     // Numbers, dates and calendars in European Portuguese whatever the
     // system's locale.

@@ -1,13 +1,19 @@
-// Every window built so far can be read by assistive technology: each
-// input, list and button has a name (its label as buddy, an accessible
-// name, or a button's own text), as screen readers and automated checks
-// find controls.
+// Every window the program opens can be read by assistive technology and
+// used from the keyboard: each input, list and button has a name; a
+// captioned button is named by its caption with its hint as description, a
+// picture-only button by its hint; a choice by its label; a date field's
+// calendar button is named and reached by Tab; Tab leaves every memo; the
+// print preview's tool bar speaks Portuguese.
+#include "app/qt_translations.h"
 #include "app/window_classes.h"
 #include "mail/error_report_window.h"
+#include "platform/accessible_combo.h"
 #include "platform/prompt/prompt.h"
+#include "platform/report/report_preview.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
+#include "ui/common/db_memo.h"
 #include "ui/common/message_radio.h"
 #include "ui/common/message_valor.h"
 #include "ui/common/search_window.h"
@@ -17,10 +23,19 @@
 #include "ui/common/window_registry.h"
 #include "ui/main/user_window.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+
+#include <memory>
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -28,12 +43,31 @@ class TestAccessibility : public QObject {
     static void check(QWidget &window)
     {
         window.show();
-        const QStringList unnamed = UnnamedControls(&window);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        const QStringList faults = AccessibilityFaults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // Every page of every tab area of a window, shown in turn.
+    static QStringList faultsOnEveryPage(QWidget &window)
+    {
+        QStringList faults = AccessibilityFaults(&window);
+        for (QTabWidget *tabs : window.findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                faults << AccessibilityFaults(&window);
+            }
+        faults.removeDuplicates();
+        return faults;
     }
 
 private slots:
-    void initTestCase() { TestInstallation::instance(); }
+    void initTestCase()
+    {
+        TestInstallation::instance();
+        // As the program does at start.
+        LoadQtTranslations();
+        NameComboBoxesByTheirLabels();
+    }
 
     void windowsOfTheDataModule()
     {
@@ -46,6 +80,8 @@ private slots:
         check(login);
         TfmFormularioUtilizador user;
         check(user);
+        const QStringList faults = faultsOnEveryPage(main);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
     // Every window registered by class name, on a register with rows, as
@@ -59,14 +95,136 @@ private slots:
         RegisterAllWindows();
         const QStringList classes = RegisteredWindowClasses();
         QVERIFY(classes.size() >= 25);
-        QStringList unnamed;
+        QStringList faults;
         for (const QString &name : classes) {
             std::unique_ptr<QWidget> window(CreateWindowOfClass(name, &main));
             window->show();
-            for (const QString &control : UnnamedControls(window.get()))
-                unnamed << name + ": " + control;
+            for (const QString &fault : faultsOnEveryPage(*window))
+                faults << name + ": " + fault;
         }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
+    // Tab and Shift+Tab leave every memo of every window, typing nothing:
+    // the fields after a memo ("Morada" of the association and of the
+    // member) are reached by keyboard.
+    void tabLeavesEveryMemo()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addMember("Ana");
+        TfmMain main(f.dm());
+        RegisterAllWindows();
+        QStringList trapped;
+        int memos = 0;
+        for (const QString &name : RegisteredWindowClasses()) {
+            std::unique_ptr<QWidget> window(CreateWindowOfClass(name, &main));
+            window->show();
+            QApplication::setActiveWindow(window.get());
+            for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    for (DBMemo *memo : tabs->widget(i)->findChildren<DBMemo *>()) {
+                        ++memos;
+                        const QString before = memo->toPlainText();
+                        memo->setFocus(Qt::OtherFocusReason);
+                        QTest::keyClick(memo, Qt::Key_Tab);
+                        const bool left = !memo->hasFocus();
+                        memo->setFocus(Qt::OtherFocusReason);
+                        QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+                        if (!left || memo->hasFocus() || memo->toPlainText() != before)
+                            trapped << name + ": " + memo->objectName();
+                    }
+                }
+        }
+        QVERIFY(memos >= 4);
+        QVERIFY2(trapped.isEmpty(), qPrintable(trapped.join(", ")));
+    }
+
+    // The association's and the member's fields after "Morada" follow it in
+    // Tab's order.
+    void fieldsAfterTheAddressAreReachedByTab_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("association") << "TfmFormularioAssoc" << "dbedtCodPostal";
+        QTest::newRow("member") << "TfmFormularioSocio" << "";
+    }
+    void fieldsAfterTheAddressAreReachedByTab()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, next);
+        ModuleFixture f;
+        f.addAssociation();
+        f.addMember("Ana");
+        TfmMain main(f.dm());
+        RegisterAllWindows();
+        std::unique_ptr<QWidget> window(CreateWindowOfClass(windowClass, &main));
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        DBMemo *address = nullptr;
+        for (DBMemo *memo : window->findChildren<DBMemo *>())
+            if (memo->fieldName() == QLatin1String("morada"))
+                address = memo;
+        QVERIFY(address);
+        address->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(address, Qt::Key_Tab);
+        QWidget *after = QApplication::focusWidget();
+        QVERIFY(after && after != address);
+        if (!next.isEmpty())
+            QCOMPARE(after->objectName(), next);
+        QVERIFY(!qobject_cast<QAbstractButton *>(after)); // a field, not the button panel
+    }
+
+    // The print preview: its tool bar in Portuguese, the zoom and the page
+    // fields named by what they hold, every control by its rules.
+    void printPreview()
+    {
+        report::Layout layout;
+        layout.title = QStringLiteral("Lista de Sócios");
+        layout.add(report::BandKind::Title, 10);
+        QStringList faults, texts;
+        QString zoomName, pageName;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            d.show();
+            faults = AccessibilityFaults(&d);
+            for (QToolBar *bar : d.findChildren<QToolBar *>())
+                for (QAction *a : bar->actions())
+                    if (!a->isSeparator())
+                        texts << a->text();
+            if (QComboBox *zoom = d.findChild<QComboBox *>())
+                zoomName = QAccessible::queryAccessibleInterface(zoom)->text(QAccessible::Name);
+            for (QLineEdit *edit : d.findChildren<QLineEdit *>())
+                if (!qobject_cast<QComboBox *>(edit->parentWidget()))
+                    pageName = QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name);
+            return int(QDialog::Rejected);
+        });
+        report::ShowPreview(layout);
+        prompt::SetDialogRunner({});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QCOMPARE(zoomName, QStringLiteral("Ampliação"));
+        QCOMPARE(pageName, QStringLiteral("Página"));
+        for (const char *english : {"Next page", "Previous page", "First page", "Last page", "Zoom in", "Zoom out",
+                                    "Fit width", "Fit page", "Portrait", "Landscape", "Print", "Page setup"})
+            QVERIFY2(!texts.contains(QLatin1String(english)), english);
+        QVERIFY(texts.contains(QStringLiteral("Página seguinte")));
+        QVERIFY(texts.contains(QStringLiteral("Imprimir")));
+        QVERIFY(texts.contains(QStringLiteral("Guardar PDF")));
+    }
+
+    // Qt's own texts (file dialogs, the preview, standard buttons) come in
+    // Portuguese once its catalogues are installed.
+    void qtSpeaksPortuguese()
+    {
+        const struct {
+            const char *context, *source;
+        } texts[] = {{"QFileDialog", "Look in:"},
+                     {"QFileDialog", "&Open"},
+                     {"QPlatformTheme", "Cancel"},
+                     {"QPlatformTheme", "&Yes"},
+                     {"QPrintPreviewDialog", "Zoom in"}};
+        for (const auto &t : texts)
+            QVERIFY2(QCoreApplication::translate(t.context, t.source) != QLatin1String(t.source), t.source);
     }
 
     void promptsAndInformationWindows()
@@ -91,7 +249,7 @@ private slots:
         for (MsgButtons buttons : {MsgButtons(mbOK), MsgButtons(mbYes | mbNo), MsgButtons(mbYes | mbNo | mbCancel)}) {
             QTimer::singleShot(0, [&] {
                 if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    unnamed << UnnamedControls(box);
+                    unnamed << AccessibilityFaults(box);
                     box->reject();
                 }
             });

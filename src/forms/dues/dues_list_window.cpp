@@ -142,7 +142,7 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
         b->setProperty("tag", def.tag);
         b->setText(QString::fromUtf8(def.caption));
         b->setToolTip(QString::fromUtf8(def.hint));
-        b->setAccessibleName(b->toolTip());
+        b->setAccessibleDescription(b->toolTip()); // named by its caption
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIcon(def.icon);
         b->setIconSize(QSize(32, 32));

@@ -37,7 +37,7 @@ QToolButton *AddSearchButton(QWidget *parent, int left, int top, std::function<v
 struct BandButton {
     const char *name;
     const char *caption;
-    std::function<void()> action;
+    std::function<void()> action = {};
 };
 QList<QPushButton *> AddButtonBand(QWidget *window, const QList<BandButton> &buttons);
 

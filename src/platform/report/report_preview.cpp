@@ -1,9 +1,12 @@
 #include "platform/report/report_preview.h"
 
+#include "platform/accessible_combo.h"
 #include "platform/prompt/prompt.h"
 #include "platform/report/report_painter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +50,49 @@ QString SaveAsPdf(Layout &layout)
     return path;
 }
 
+static void SpeakPortuguese(QPrintPreviewDialog &dialog)
+{
+    // The tool bar's actions in European Portuguese, found by the text Qt
+    // gives them (translated or not).
+    static const struct {
+        const char *source, *text;
+    } actions[] = {{"Next page", "Página seguinte"},
+                   {"Previous page", "Página anterior"},
+                   {"First page", "Primeira página"},
+                   {"Last page", "Última página"},
+                   {"Fit width", "Ajustar à largura"},
+                   {"Fit page", "Ajustar à página"},
+                   {"Zoom in", "Ampliar"},
+                   {"Zoom out", "Reduzir"},
+                   {"Portrait", "Vertical"},
+                   {"Landscape", "Horizontal"},
+                   {"Show single page", "Mostrar uma página"},
+                   {"Show facing pages", "Mostrar páginas lado a lado"},
+                   {"Show overview of all pages", "Mostrar todas as páginas"},
+                   {"Print", "Imprimir"},
+                   {"Page setup", "Configurar página"}};
+    for (QAction *action : dialog.findChildren<QAction *>())
+        for (const auto &a : actions)
+            if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", a.source) ||
+                action->text() == QLatin1String(a.source)) {
+                action->setText(QString::fromUtf8(a.text));
+                action->setToolTip(action->text());
+                break;
+            }
+    // The zoom is an editable choice, the page number an edit beside it:
+    // each named by what it holds.
+    NameComboBoxesByTheirLabels();
+    for (QComboBox *zoom : dialog.findChildren<QComboBox *>()) {
+        zoom->setAccessibleName(QStringLiteral("Ampliação"));
+        zoom->setToolTip(zoom->accessibleName());
+    }
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(edit->parentWidget()) && edit->accessibleName().isEmpty()) {
+            edit->setAccessibleName(QStringLiteral("Página"));
+            edit->setToolTip(edit->accessibleName());
+        }
+}
+
 void ShowPreview(Layout &layout, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -76,11 +122,7 @@ void ShowPreview(Layout &layout, QWidget *parent)
             button->setAccessibleName(save->text());
         }
     }
-    // The preview's own page field and toolbar overflow button carry no
-    // names for assistive technology.
-    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
-        if (edit->accessibleName().isEmpty())
-            edit->setAccessibleName(QStringLiteral("Página"));
+    SpeakPortuguese(dialog);
     for (QToolButton *button : dialog.findChildren<QToolButton *>())
         if (button->accessibleName().isEmpty() && button->text().isEmpty()) {
             button->setAccessibleName(QStringLiteral("Mais botões"));

@@ -1,12 +1,15 @@
 #include "ui/common/db_date_edit.h"
 
+#include "platform/dataset/format.h"
 #include "ui/common/field_link.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +36,15 @@ DBDateEdit::DBDateEdit(QWidget *parent) : DBEdit(parent)
 {
     calendarAction_ = addAction(defaultCalendarIcon(), QLineEdit::TrailingPosition);
     calendarAction_->setObjectName(QStringLiteral("calendarAction"));
+    // Named for assistive technology and reached by Tab like any button
+    // (Alt+Down or F4 in the field drops the calendar down as well).
+    calendarAction_->setText(QStringLiteral("Calendário"));
+    calendarAction_->setToolTip(QStringLiteral("Escolher a data no calendário"));
+    if (QToolButton *button = calendarButton()) {
+        button->setObjectName(QStringLiteral("btnCalendar"));
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleDescription(calendarAction_->toolTip());
+    }
     connect(calendarAction_, &QAction::triggered, this, &DBDateEdit::showCalendar);
     refresh();
 }
@@ -40,6 +52,25 @@ DBDateEdit::DBDateEdit(QWidget *parent) : DBEdit(parent)
 DBDateEdit::DBDateEdit(ds::DataSet *dataSet, const QString &field, QWidget *parent) : DBDateEdit(parent)
 {
     bind(dataSet, field);
+}
+
+QToolButton *DBDateEdit::calendarButton() const
+{
+    for (QToolButton *button : findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        if (button->defaultAction() == calendarAction_)
+            return button;
+    return nullptr;
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (altDown || (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
 }
 
 void DBDateEdit::setButtonIcon(const QIcon &icon) { calendarAction_->setIcon(icon); }
@@ -66,6 +97,8 @@ void DBDateEdit::showCalendar()
         calendar_ = new QCalendarWidget(popup_);
         calendar_->setObjectName(QStringLiteral("calendar"));
         calendar_->setGridVisible(true);
+        // Month and weekday names in Portuguese whatever the system's locale.
+        calendar_->setLocale(ProgramLocale());
         layout->addWidget(calendar_);
         connect(calendar_, &QCalendarWidget::clicked, this, &DBDateEdit::picked);
         connect(calendar_, &QCalendarWidget::activated, this, &DBDateEdit::picked);

@@ -3,6 +3,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/filter.h"
+#include "platform/accessible_combo.h"
 #include "platform/dataset/format.h"
 #include "ui/common/pictures.h"
 #include "ui/common/window_keys.h"
@@ -54,10 +55,17 @@ void ListToolBar::addTool(int tag, const char *name, const QString &hint, int pi
 
 void ListToolBar::addSearch(const QList<QPair<QString, QString>> &options)
 {
+    // The choice is named by the label a person sees beside it, not by the
+    // option chosen.
+    NameComboBoxesByTheirLabels();
+    auto *label = new QLabel(QStringLiteral("Procurar por:"), this);
+    label->setObjectName(QStringLiteral("lblSearchOptions"));
+    label->setContentsMargins(6, 0, 4, 0);
+    addWidget(label);
     cbxSearchOptions_ = new QComboBox(this);
     cbxSearchOptions_->setObjectName(QStringLiteral("cbxSearchOptions"));
     cbxSearchOptions_->setAccessibleName(QStringLiteral("Procurar por"));
-    cbxSearchOptions_->setToolTip(QStringLiteral("Procurar por"));
+    label->setBuddy(cbxSearchOptions_);
     for (const auto &[caption, field] : options)
         cbxSearchOptions_->addItem(caption, field);
     cbxSearchOptions_->setCurrentIndex(0);

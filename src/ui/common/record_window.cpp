@@ -2,6 +2,7 @@
 
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
+#include "platform/accessible_combo.h"
 #include "ui/common/field_link.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_keys.h"
@@ -27,6 +28,7 @@ RecordWindow::RecordWindow(const QString &objectName, const QString &caption, co
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    NameComboBoxesByTheirLabels();
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -175,13 +177,15 @@ void RecordWindow::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void RecordWindow::showEvent(QShowEvent *event)
+void RecordWindow::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    // No push button of the form is the default one: Enter saves.
-    for (QPushButton *b : findChildren<QPushButton *>())
-        if (b->isDefault())
-            b->setDefault(false);
+    QDialog::setVisible(visible);
+    // Showing makes a push button of the form the default one; none is:
+    // Enter saves.
+    if (visible)
+        for (QPushButton *b : findChildren<QPushButton *>())
+            if (b->isDefault())
+                b->setDefault(false);
 }
 
 bool RecordWindow::hasUnsavedTyping() const

@@ -39,6 +39,8 @@ public:
     // Whether a table object holds values the user typed in this window
     // that are not stored yet.
     bool hasUnsavedTyping() const;
+    // Showing leaves no push button of the form the default one.
+    void setVisible(bool visible) override;
 
 protected:
     // objectName "fm…", caption, client size and the buttons of the panel.
@@ -58,7 +60,6 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Asks "Guardar as alterações?" when there is unsaved typing; true when
