@@ -19,10 +19,10 @@
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
+#include "ui/common/progress_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/report_exception.h"
 
-#include "ui/common/progress_window.h"
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -154,6 +154,8 @@ int RunProgram(int argc, char *argv[])
     RemoveInterruptedArchives(AppDir() + QStringLiteral("AppData/db_backup/"));
 
     RegisterAllWindows();
+    // Long work shows its progress window (with "Cancelar" where it can be undone).
+    InstallProgressWindow();
     // F1 in any window opens the manual at that window's section.
     InstallHelpKey();
     // A database script of an update starts the server through it.
@@ -167,8 +169,6 @@ int RunProgram(int argc, char *argv[])
             TfmSplash splash(BackgroundPicture());
             StartUp startUp(dm, splash, BackgroundPicture());
             // The update check comes first, before the server starts; a new
-    // Long work shows its progress window (with "Cancelar" where it can be undone).
-    InstallProgressWindow();
             // version being put in place ends this run (the restart script
             // starts the new program).
             splash.setOnFirstShow([&]() {

@@ -407,9 +407,6 @@ bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &f
         if (nested)
             throw;
         return false;
-    } catch (const ds::DbError &e) {
-        if (nested)
-            throw;
     } catch (const WorkCancelled &) {
         // The user stopped the work; everything it wrote is rolled back.
         if (nested)
@@ -417,6 +414,9 @@ bool TDMDB::RunInTransaction(const std::function<void()> &work, const QString &f
         HideProgress();
         ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
         return false;
+    } catch (const ds::DbError &e) {
+        if (nested)
+            throw;
         // A lost server has been told once, in its own words.
         if (e.connectionLost())
             return false;

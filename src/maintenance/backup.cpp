@@ -39,6 +39,7 @@ struct Outcome {
     bool ok = false;
     QString detail;               // why it failed
     bool reachedDatabase = false; // the client ran, so the database may have changed
+    bool cancelled = false;       // the user stopped it ("Cancelar")
 };
 
 // The progress of an on-demand backup or restore: a line saying what runs
@@ -113,7 +114,8 @@ QString changeExtension(const QString &file, const QString &extension)
 // dump itself is never staged on disk). The archive replaces an older one of
 // that name only when the dump worked.
 Outcome dumpDatabase(const QString &host, const QString &user, const QString &dump, const QString &tools,
-                     const QString &database, const QString &password, QString *archive = nullptr)
+                     const QString &database, const QString &password, QString *archive = nullptr,
+                     WorkProgress *stoppable = nullptr)
 {
     QDir().mkpath(QFileInfo(dump).absolutePath());
     Outcome outcome;
@@ -140,6 +142,12 @@ Outcome dumpDatabase(const QString &host, const QString &user, const QString &du
             if (sinceEvents.elapsed() > 100) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 sinceEvents.restart();
+            }
+            // "Cancelar": the archive is not completed, so none is left.
+            if (stoppable && stoppable->cancelled()) {
+                outcome.cancelled = true;
+                *error = CancelledText();
+                return -1;
             }
             if (p.bytesAvailable() > 0) {
                 const qint64 n = p.read(data, size);
@@ -342,6 +350,7 @@ QString askRestoreFile()
                              QStringLiteral("zip"), AppDir() + QStringLiteral("AppData/db_backup/"), 1});
 }
 
+// The open table objects whose row is being edited, by caption.
 // A copy the user picked replaces everything stored: asked first, naming
 // the copy's date and what it replaces; "Não" is the default answer.
 bool confirmRestore(const QString &file)
@@ -358,7 +367,6 @@ bool confirmRestore(const QString &file)
                              mbNo) == mbYes;
 }
 
-// The open table objects whose row is being edited, by caption.
 QStringList tablesBeingEdited()
 {
     QStringList names;
@@ -428,23 +436,34 @@ QString putSafetyCopyBack(const QString &host, const QString &user, const QStrin
 
 // The restore proper, behind its progress window: a copy of the database
 // as it is, the file applied, and on a failure part-way the copy applied
-// again. Returns what went wrong (empty when the restore worked).
+// again. Returns what went wrong (empty when the restore worked). Until the
+// file starts being applied the user may cancel ("Cancelar"): then nothing
+// was replaced, no copy is left, and `cancelled` is set.
 QString restoreKeepingACopy(const QString &host, const QString &user, const QString &file, const QString &tools,
-                            const QString &database, const QString &password, QString &safety)
+                            const QString &database, const QString &password, QString &safety, bool &cancelled)
 {
     // Before anything is replaced, the database as it is now is kept in an
     // archive of its own name, so no daily backup replaces it and a failed
     // restore can be undone.
-    Progress progress(true, QStringLiteral("Restauro"));
+    Progress progress(true, QStringLiteral("Restauro"), true);
     progress.step(QStringLiteral("A guardar uma cópia da base de dados actual..."), 0);
     const Outcome kept = dumpDatabase(
         host, user,
         AppDir() + QStringLiteral("AppData/db_backup/") + TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
-        tools, database, password, &safety);
+        tools, database, password, &safety, progress.work());
+    cancelled = kept.cancelled || (kept.ok && progress.work() && progress.work()->cancelled());
+    if (cancelled) {
+        if (kept.ok)
+            QFile::remove(safety);
+        return {};
+    }
     if (!kept.ok)
         return QStringLiteral("Não foi possível guardar uma cópia da base de dados actual: %1\r\nNada foi restaurado.")
             .arg(kept.detail);
 
+    // From here the database is being replaced: no way back but the copy.
+    if (progress.work())
+        progress.work()->setCancellable(false);
     progress.step(QStringLiteral("A restaurar a base de dados..."), ProgressSteps);
     const Outcome applied = applyFile(host, user, file, tools, database, password, progress);
     if (applied.ok)
@@ -480,7 +499,12 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
         return false;
 
     QString safety;
-    QString failure = restoreKeepingACopy(host, user, file, tools, database, password, safety);
+    bool cancelled = false;
+    QString failure = restoreKeepingACopy(host, user, file, tools, database, password, safety, cancelled);
+    if (cancelled) {
+        ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
+        return false;
+    }
     if (failure.isEmpty()) {
         // The program must be able to read what was restored; when it
         // cannot, the database goes back to what it was.

@@ -229,14 +229,13 @@ private slots:
         answer.accept = true;
         prompt::ProgressScript progress;
         w.createButton()->click();
-        watch.stop();
         QVERIFY(script.texts().isEmpty());
         QCOMPARE(c.dues("Ana", c.natacao), 1); // joined this month
         QCOMPARE(c.dues("Bruno", c.natacao), 12);
         QCOMPARE(c.dues("Bruno", c.remo), 0);
-        QVERIFY(captions.contains(QStringLiteral("Inserção de Quotas")));
-        QVERIFY(texts.contains(QStringLiteral("Inserindo Quotas para Todos os Sócios... (2 / 2)")));
-        QVERIFY(!c.f->progressBar());
+        QVERIFY(progress.captions().contains(QStringLiteral("Inserção de Quotas")));
+        QVERIFY(progress.texts().contains(QStringLiteral("Inserindo Quotas para Todos os Sócios... (2 / 2)")));
+        QVERIFY(!c.f->progress());
         // The debts are recomputed: Bruno owes this year up to this month.
         QCOMPARE(c.f.scalar(QStringLiteral("SELECT divida FROM socio WHERE id=%1").arg(c.member["Bruno"])).toDouble(),
                  12.5 * QDate::currentDate().month());

@@ -426,6 +426,7 @@ private slots:
         QCOMPARE(u->scriptResult().executed, 3);
         QCOMPARE(u->scriptResult().failedLines(), QList<int>{3});
         QVERIFY(u->scriptResult().firstError.contains("tabela_que_nao_existe"));
+        QCOMPARE(u->scriptEncoding(), QString("UTF-8"));
         QCOMPARE(LastErrorPlace, QString("SQL_EXECUTE"));
         QVERIFY(!db.isOpen());
         QVERIFY(!QFile::exists(programFolder() + "AppData/Tesselmar.sql"));
@@ -438,7 +439,6 @@ private slots:
             names << q.value(0).toString();
         QCOMPARE(names, QStringList({"Efectivo", "Honorário"}));
     }
-        QCOMPARE(u->scriptEncoding(), QString("UTF-8"));
 
     void scriptRunsOverAnOpenConnection()
     {
@@ -461,6 +461,10 @@ private slots:
         QSqlQuery q = installation.db().exec("SELECT COUNT(*) FROM socio_tipo WHERE nome = 'Juvenil'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(u->scriptEncoding(), QString("Windows-1252"));
+        q = installation.db().exec("SELECT nome FROM socio_tipo WHERE nome LIKE 'Inicia%'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("Iniciação €"));
     }
 
     // ------------------------------------------- the new program version
@@ -473,10 +477,6 @@ private slots:
                                "i=0\n"
                                "while kill -0 4242 2>/dev/null && [ \"$i\" -lt 60 ]; do sleep 1; i=$((i+1)); done\n"
                                "kill -KILL 4242 2>/dev/null\n"
-        QCOMPARE(u->scriptEncoding(), QString("Windows-1252"));
-        q = installation.db().exec("SELECT nome FROM socio_tipo WHERE nome LIKE 'Inicia%'");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("Iniciação €"));
                                "sleep 2\n"
                                "mv -f '/opt/o'\\''neil club/AppData/tesselmar' '/opt/o'\\''neil club/tesselmar'\n"
                                "sleep 2\n"

@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(q.value(1).toString(), QString("vorel"));
         QCOMPARE(q.value(2).toInt(), 1);
         QVERIFY(!q.next());
-
         // A new club's first payment finds the usual means of payment.
         QCOMPARE(column("SELECT nome FROM pagamento_tipo ORDER BY id"), UsualPaymentMeans());
+
         // The program's own account, its password only in the owner-only
         // option file; it reaches the program's database and nothing else.
         QFile ini(ServerIniPath());
