@@ -1,7 +1,7 @@
 #include "mail/gmail_account_window.h"
 
 #include "data/data_module.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_message.h"
 #include "ui/common/db_edit.h"

@@ -5,7 +5,7 @@
 #include "data/dues_creation.h"
 #include "forms/dues/dues_grid_cells.h"
 #include "forms/dues/message_quotas.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"

@@ -1,7 +1,7 @@
 #include "forms/members/association_window.h"
 
 #include "data/data_module.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "platform/busy_cursor.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/data_widgets.h"

@@ -1,7 +1,7 @@
 #include "forms/members/enrolment_record_window.h"
 
 #include "data/data_module.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"

@@ -4,7 +4,7 @@
 #include "data/member_choice.h"
 #include "data/dues_removal.h"
 #include "data/enrolment_bulk.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"

@@ -1,7 +1,7 @@
 #include "forms/members/office_window.h"
 
 #include "data/data_module.h"
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/db_edit.h"
 #include "ui/common/messages.h"
 

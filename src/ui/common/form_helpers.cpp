@@ -1,4 +1,4 @@
-#include "forms/members/form_helpers.h"
+#include "ui/common/form_helpers.h"
 
 #include "platform/dataset/dataset.h"
 #include "ui/common/pictures.h"
