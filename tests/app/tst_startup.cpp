@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -184,72 +186,36 @@ private slots:
         QCOMPARE(splash.result(), int(QDialog::Rejected));
     }
 
-    // A server that never listens: left alone, the user is told within
-    // seconds; asked to end meanwhile, start-up stops at once, no box.
-    void aSilentServer_data()
+    // A server that never answers: one whose process never listens, or a
+    // port where something accepts connections and never says a word (a
+    // hung server, another program). Left alone, the user is told within
+    // 20 s, while the splash window keeps handling events and repainting;
+    // asked to end meanwhile, start-up stops at once, without a box.
+    void aServerThatNeverAnswers_data()
     {
+        QTest::addColumn<bool>("accepts");   // something accepts on its port
         QTest::addColumn<int>("endAfterMs"); // -1: no request to end
         QTest::addColumn<int>("withinMs");
-        QTest::newRow("told within seconds") << -1 << 20000;
-        QTest::newRow("asked to end meanwhile") << 700 << 2000;
+        QTest::newRow("never listens: told") << false << -1 << 20000;
+        QTest::newRow("never listens: asked to end") << false << 1500 << 2500;
+        QTest::newRow("accepts, never answers: told") << true << -1 << 20000;
+        QTest::newRow("accepts, never answers: asked to end") << true << 1500 << 2500;
     }
 
-    void aSilentServer()
+    void aServerThatNeverAnswers()
     {
+        QFETCH(bool, accepts);
         QFETCH(int, endAfterMs);
         QFETCH(int, withinMs);
         QTemporaryDir scratch;
         MakeSilentInstallation(scratch.path());
         SetAppDir(scratch.path());
-
-        prompt::Script script;
-        TDMDB dm;
-        TfmSplash splash;
-        if (endAfterMs >= 0)
-            QTimer::singleShot(endAfterMs, [] { RequestEnd(); });
-        QElapsedTimer clock;
-        clock.start();
-        const bool ok = StartUp(dm, splash).run();
-        const qint64 took = clock.elapsed();
-        ClearEndRequest();
-        SwitchDatabaseServer(dm._db, false);
-        QVERIFY(!ok);
-        QVERIFY2(took < withinMs, qPrintable(QString::number(took)));
-        QCOMPARE(splash.result(), int(QDialog::Rejected));
-        QVERIFY(!IsProcessRunning(ServerProgramPath()));
-        if (endAfterMs >= 0) {
-            QCOMPARE(script.texts(), QStringList());
-        } else {
-            QCOMPARE(script.texts(), QStringList{ServerStartFailedText()});
-            QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
-            QCOMPARE(LastErrorPlace, "LigarServidor");
-        }
-    }
-
-    // Something accepts connections on the server's port and never says a
-    // word (a hung server, another program): told within 20 s that the
-    // server does not answer, while the splash window keeps handling
-    // events and repainting; asked to end meanwhile, start-up stops at once.
-    void aServerThatAcceptsAndNeverAnswers_data()
-    {
-        QTest::addColumn<int>("endAfterMs"); // -1: no request to end
-        QTest::addColumn<int>("withinMs");
-        QTest::newRow("told within 20 s") << -1 << 20000;
-        QTest::newRow("asked to end meanwhile") << 1500 << 2500;
-    }
-
-    void aServerThatAcceptsAndNeverAnswers()
-    {
-        QFETCH(int, endAfterMs);
-        QFETCH(int, withinMs);
-        QTemporaryDir scratch;
-        MakeSilentInstallation(scratch.path());
-        SetAppDir(scratch.path());
-        // A real socket on the port the installation names accepts every
-        // connection and never says a word.
         const int port = PrivateServerEndpoint().port;
-        SilentListener listener(port);
-        QVERIFY(listener.listening());
+        std::optional<SilentListener> listener;
+        if (accepts) {
+            listener.emplace(port);
+            QVERIFY(listener->listening());
+        }
 
         prompt::Script script;
         TDMDB dm;
@@ -290,10 +256,14 @@ private slots:
         QVERIFY(!IsProcessRunning(ServerProgramPath()));
         if (endAfterMs >= 0) {
             QCOMPARE(script.texts(), QStringList());
-        } else {
+        } else if (accepts) {
             QCOMPARE(LastServerStartFailure(), ServerStartFailure::NoAnswer);
             QCOMPARE(script.texts(), QStringList{StartFailureText(ServerStartFailure::NoAnswer)});
             QVERIFY(script.texts().first().contains(QStringLiteral("porta %1").arg(port)));
+        } else {
+            QCOMPARE(script.texts(), QStringList{ServerStartFailedText()});
+            QCOMPARE(splash.status(), "Servidor MySQL Desligado!\nReinicie a aplicação.");
+            QCOMPARE(LastErrorPlace, "LigarServidor");
         }
     }
 };
