@@ -7,6 +7,7 @@
 #include "mail/mail_sender.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/search_window.h"
 #include "ui/common/window_services.h"
 
@@ -161,6 +162,8 @@ TfmSendFeedback::TfmSendFeedback(QWidget *parent) : QDialog(parent)
     btnClose_->setToolTip(QStringLiteral("Fechar Janela"));
     btnClose_->setGeometry(Width - Left - 94, 580, 94, 30);
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+    // On a small screen the window scrolls.
+    FitFixedWindow(*this);
 }
 
 void TfmSendFeedback::showEvent(QShowEvent *event)

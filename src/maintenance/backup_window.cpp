@@ -1,6 +1,7 @@
 #include "maintenance/backup_window.h"
 
 #include "maintenance/backup.h"
+#include "ui/common/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -148,6 +149,8 @@ TfmBackup::TfmBackup(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(40, 206, 470, 2);
     line->setStyleSheet(QStringLiteral("color: rgb(195, 218, 249);"));
+    // On a small screen the window scrolls.
+    FitFixedWindow(*this);
 }
 
 void TfmBackup::run(bool backup)

@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(searchEnrolled->text(), QStringLiteral("Procurar Inscrito"));
         QCOMPARE(searchFree->toolTip(), QStringLiteral("Procurar um Sócio na Lista de Sócios (não inscritos)"));
         for (QPushButton *b : {searchFree, searchEnrolled})
-            for (QWidget *other : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            for (QWidget *other : b->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 if (other != b && other->isVisible())
                     QVERIFY2(!b->geometry().intersects(other->geometry()),
                              qPrintable(b->text() + " / " + other->objectName()));

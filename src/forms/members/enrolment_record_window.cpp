@@ -5,6 +5,7 @@
 #include "ui/common/data_widgets.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 
 #include <QPushButton>
 
@@ -48,6 +49,8 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
     edit(QStringLiteral("Total Pago:"), "dbedtTotalPago", "total_pago", 192, true);
 
     AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
+    // On a small screen the window scrolls.
+    FitFixedWindow(*this);
 }
 
 TfmFichaInscriModalidade::~TfmFichaInscriModalidade()

@@ -11,6 +11,7 @@
 #include "ui/common/controls_suspended.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/search_window.h"
 
 #include <QApplication>
@@ -145,6 +146,8 @@ TfmFormularioInscSocios::TfmFormularioInscSocios(QWidget *parent)
         selectActivity();
     }
     connect(cbxModalidades_, &QComboBox::currentIndexChanged, this, &TfmFormularioInscSocios::selectActivity);
+    // On a small screen the window scrolls.
+    FitFixedWindow(*this);
 }
 
 TfmFormularioInscSocios::~TfmFormularioInscSocios()

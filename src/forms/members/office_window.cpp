@@ -4,6 +4,7 @@
 #include "ui/common/form_helpers.h"
 #include "ui/common/db_edit.h"
 #include "ui/common/messages.h"
+#include "ui/common/screen_fit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,8 @@ TfmFichaCargos::TfmFichaCargos(QWidget *parent) : QDialog(parent), officers_(DM(
     requiredMark(dbedtPessoa_);
 
     AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
+    // On a small screen the window scrolls.
+    FitFixedWindow(*this);
 }
 
 TfmFichaCargos::~TfmFichaCargos()

@@ -1,6 +1,7 @@
 #include "ui/common/borderless_dialog.h"
 
 #include "ui/common/background.h"
+#include "ui/common/screen_fit.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,8 +16,13 @@ void CentreWindow(QWidget *window, const QWidget *on)
         area = on->window()->frameGeometry();
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        window->move(area.center() - window->rect().center());
+    if (!area.isValid())
+        return;
+    // Centred, then moved in where its frame would leave the screen's free
+    // area.
+    QRect centred(QPoint(0, 0), window->size());
+    centred.moveCenter(area.center());
+    window->setGeometry(PlaceWithin(AvailableArea(on ? on : window), window->size(), centred));
 }
 
 QLabel *AddFrameLabel(QWidget *parent, const char *name, const QString &text, const QColor &colour,

@@ -13,7 +13,8 @@ class QLabel;
 inline const QColor BorderlessBase(224, 232, 245);
 inline const QColor BorderlessText(24, 44, 112);
 
-// Centres a window on `on`'s window, or on the screen without one.
+// Centres a window on `on`'s window, or on the screen without one, its
+// frame kept within the screen's free area.
 void CentreWindow(QWidget *window, const QWidget *on);
 
 // A label on one of these windows: named `name`, drawn in `colour`, in

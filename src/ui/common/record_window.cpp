@@ -7,7 +7,6 @@
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_keys.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,7 +85,7 @@ RecordWindow::RecordWindow(const QString &objectName, const QString &caption, co
         layout->addWidget(b, 0, Qt::AlignHCenter);
     }
     layout->addStretch();
-    fitToScreen(clientSize);
+    FitScrolled(*this, *scroll_, clientSize);
 
     WindowKeys keys;
     keys.save = [this]() { pressButton("btnSave"); };
@@ -101,41 +98,6 @@ RecordWindow::RecordWindow(const QString &objectName, const QString &caption, co
             }
     };
     AddWindowKeys(this, keys);
-}
-
-void RecordWindow::fitToScreen(const QSize &clientSize)
-{
-    const QSize room = AvailableArea(parentWidget()).marginsRemoved(FrameAllowance()).size();
-    if (clientSize.width() <= room.width() && clientSize.height() <= room.height()) {
-        setFixedSize(clientSize);
-        return;
-    }
-    const int bar = std::max(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
-                             scroll_->verticalScrollBar()->sizeHint().width());
-    const QSize size = ScrolledSize(clientSize, room, bar);
-    // A side that has room for the whole form and the other side's bar
-    // never scrolls.
-    QSize least(panel_->width() + 120, 160);
-    if (size.width() >= clientSize.width() + bar) {
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        least.setWidth(size.width());
-    }
-    if (size.height() >= clientSize.height() + bar) {
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        least.setHeight(size.height());
-    }
-    setMinimumSize(least.boundedTo(room));
-    setMaximumSize(clientSize + QSize(bar, bar));
-    resize(size);
-    // What takes the focus (Tab, a click, a shortcut) comes into view.
-    // The whole field where the window has room for it (a memo, not only
-    // the line of its text cursor).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || !form_->isAncestorOf(now))
-            return;
-        const QRect field(now->mapTo(form_, QPoint(0, 0)), now->size());
-        scroll_->ensureVisible(field.center().x(), field.center().y(), field.width() / 2 + 8, field.height() / 2 + 8);
-    });
 }
 
 void RecordWindow::pressButton(const char *name)

@@ -66,9 +66,6 @@ private:
     // the window may close (saved, or the typing dropped).
     bool mayClose();
     void pressButton(const char *name);
-    // The window at its client size where the screen has room for it, else
-    // smaller and resizable, the form scrolling.
-    void fitToScreen(const QSize &clientSize);
 
     QWidget *form_;
     QScrollArea *scroll_;

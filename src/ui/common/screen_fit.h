@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 
+class QScrollArea;
 class QWidget;
 
 // What the window manager's title bar and borders are taken to add around
@@ -27,3 +28,22 @@ QSize ScrolledSize(const QSize &content, const QSize &room, int scrollBar);
 // The free area of the screen the widget is on (the primary screen's
 // without a widget or screen).
 QRect AvailableArea(const QWidget *widget);
+
+// What takes the focus inside `scroll`'s content (Tab, a click, a
+// shortcut) comes into view: the whole field where the view has room for it
+// (a memo, not only the line of its text cursor).
+void ShowFocusedWithin(QScrollArea &scroll);
+
+// Sizes `window`, whose client area wants `clientSize` and whose `scroll`
+// shows a content of fixed size: at that size where the screen's free area
+// has room for it, else smaller and resizable, the content scrolling (only
+// on a side the room cannot hold) and what takes the focus coming into view
+// (ShowFocusedWithin).
+void FitScrolled(QWidget &window, QScrollArea &scroll, const QSize &clientSize);
+
+// A window of fixed size whose controls are placed on it directly, once it
+// holds them all: unchanged where the screen has room for it; else its
+// controls move, in their places and Tab's order, onto a content of that
+// size in a scroll area ("scrForm") filling the window, fitted by
+// FitScrolled.
+void FitFixedWindow(QWidget &window);

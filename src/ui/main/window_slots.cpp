@@ -9,6 +9,7 @@
 #include "ui/common/edit_highlight.h"
 #include "ui/common/pictures.h"
 #include "ui/common/report_window.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/system_services.h"
 #include "ui/common/window_registry.h"
 #include "ui/common/window_services.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -98,7 +100,14 @@ void TfmMain::openWindow(const QString &className, bool modal)
         // shows through between its controls.
         window->setAutoFillBackground(true);
         ApplyButtonGlyphs(window);
-        const int index = tabArea_->addTab(window, MenuPicture(MenuTabPage), caption);
+        // A window that cannot shrink to the tab area scrolls in its page.
+        auto *page = new QScrollArea;
+        page->setObjectName(QStringLiteral("scrPage"));
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->setWidget(window);
+        ShowFocusedWithin(*page);
+        const int index = tabArea_->addTab(page, MenuPicture(MenuTabPage), caption);
         window->show();
         tabArea_->setCurrentIndex(index);
     }
