@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
@@ -215,6 +216,57 @@ private slots:
         // The members' print asks which report first.
         QTest::keyClick(list->grid(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(dialogs, QStringList{QStringLiteral("fmMessageRadio")});
+    }
+
+    // A list window made narrow: every tool of its bar stays on it, none
+    // behind the overflow button, and Ctrl+F still reaches the search box;
+    // in a main window too narrow for it, its page scrolls to the box.
+    void narrowListKeepsItsSearchBox_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("members") << "TfmListaSocios";
+        QTest::newRow("receipts, with dates and Activar") << "TfmListaRecibo";
+        QTest::newRow("mail log") << "TfmListaEmails";
+    }
+    void narrowListKeepsItsSearchBox()
+    {
+        QFETCH(QString, windowClass);
+        ModuleFixture f;
+        f.addAssociation();
+        f.addMember("Ana");
+        TfmMain main(f.dm());
+        std::unique_ptr<QWidget> window(CreateWindowOfClass(windowClass, nullptr));
+        QVERIFY(window);
+        window->resize(420, 400);
+        showActive(*window);
+        QVERIFY(window->width() < 580);
+        auto *bar = window->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+        QVERIFY(bar);
+        for (QToolButton *overflow : bar->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            QVERIFY(!overflow->isVisible());
+        auto *search = bar->findChild<QLineEdit *>(QStringLiteral("edtSearchValue"));
+        QVERIFY(search && search->isVisible());
+        QVERIFY(bar->rect().contains(QRect(search->mapTo(bar, QPoint(0, 0)), search->size())));
+        QVERIFY(window->rect().contains(QRect(search->mapTo(window.get(), QPoint(0, 0)), search->size())));
+        auto *grid = window->findChild<DataGrid *>();
+        grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), search);
+        window.reset();
+
+        main.resize(500, 420);
+        showActive(main);
+        main.openWindow(windowClass, false);
+        search = main.tabArea()->findChild<QLineEdit *>(QStringLiteral("edtSearchValue"));
+        QVERIFY(search);
+        grid = main.tabArea()->findChild<DataGrid *>();
+        grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), search);
+        QWidget *page = main.tabArea()->currentWidget();
+        const QRect shown = QRect(search->mapTo(page, QPoint(0, 0)), search->size()) & page->rect();
+        QCOMPARE(shown.size(), search->size());
+        main.closeWithoutQuestion();
     }
 
     // Ctrl+W closes the tab page at hand.

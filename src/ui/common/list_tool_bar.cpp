@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 ListToolBar::ListToolBar(const QString &printHint, QWidget *parent) : QToolBar(parent)
 {
     setObjectName(QStringLiteral("ToolBar1"));
@@ -69,19 +71,31 @@ void ListToolBar::addSearch(const QList<QPair<QString, QString>> &options)
     for (const auto &[caption, field] : options)
         cbxSearchOptions_->addItem(caption, field);
     cbxSearchOptions_->setCurrentIndex(0);
-    cbxSearchOptions_->setMinimumWidth(140);
     addWidget(cbxSearchOptions_);
-    addSeparator();
 
     edtSearchValue_ = new QLineEdit(this);
     edtSearchValue_->setObjectName(QStringLiteral("edtSearchValue"));
     edtSearchValue_->setAccessibleName(QStringLiteral("Texto a procurar"));
     edtSearchValue_->setToolTip(QStringLiteral("Texto a procurar"));
-    edtSearchValue_->setFixedWidth(210);
+    // As wide as the bar has room for, up to 210 pixels: in a narrow window
+    // the box shortens rather than going behind the bar's overflow button.
+    edtSearchValue_->setMinimumWidth(80);
+    edtSearchValue_->setMaximumWidth(210);
+    edtSearchValue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edtSearchValue_, &QLineEdit::returnPressed, this, [this]() { emit toolClicked(5); });
     addWidget(edtSearchValue_);
     addSeparator();
     addTool(5, "btnSearch", QStringLiteral("Procurar"), EditorSearch);
+}
+
+QSize ListToolBar::minimumSizeHint() const
+{
+    // Every tool stays on the bar, the search box at its shortest: the
+    // window does not shrink below them.
+    QSize size = sizeHint();
+    if (edtSearchValue_)
+        size.rwidth() -= std::max(0, edtSearchValue_->sizeHint().width() - edtSearchValue_->minimumWidth());
+    return size;
 }
 
 QToolButton *ListToolBar::toolButton(int tag) const

@@ -3,10 +3,12 @@
 // "Editar" and print (tags 1 to 4), then whatever the window adds, then the
 // search options, the search box and "Procurar" (tag 5). Enter in the box
 // is "Procurar". Ctrl+P prints, Ctrl+F goes to the search box and F5 asks
-// the window to read its register again. A search filters the table object on the chosen option's
-// column by the typed text as a prefix (or anywhere in the value, for a
-// bar set to SearchMatch::Contains), matched literally whatever it holds;
-// an empty box removes the filter.
+// the window to read its register again. No tool goes behind the bar's
+// overflow button: the search box shortens first, and the window is no
+// narrower than the bar. A search filters the table object on the chosen
+// option's column by the typed text as a prefix (or anywhere in the value,
+// for a bar set to SearchMatch::Contains), matched literally whatever it
+// holds; an empty box removes the filter.
 #include <QList>
 #include <QPair>
 #include <QToolBar>
@@ -32,6 +34,8 @@ public:
     void setSearchMatch(SearchMatch match) { match_ = match; }
 
     QToolButton *toolButton(int tag) const;
+    // The whole bar with the search box at its shortest.
+    QSize minimumSizeHint() const override;
     QComboBox *searchOptions() const { return cbxSearchOptions_; }
     QLineEdit *searchEdit() const { return edtSearchValue_; }
 
