@@ -1,5 +1,8 @@
 #include "mail/mail_message.h"
 
+#include "platform/dataset/format.h"
+#include "platform/globals.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -235,8 +238,9 @@ ComposedMail ComposeMessage(const MailDraft &draft)
 
 QString FileSizeText(qint64 bytes)
 {
+    // In the program's number format, whatever the system's locale.
     const auto text = [](double value, const char *unit) {
-        return QString::number(value, 'f', 2) + QLatin1Char(' ') + QLatin1String(unit);
+        return FormatFloat(QStringLiteral("#,##0.00"), value, DecimalSep) + QLatin1Char(' ') + QLatin1String(unit);
     };
     if (bytes > 1073741824)
         return text(double(bytes) / 1073741824.0, "GB");

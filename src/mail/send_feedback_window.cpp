@@ -385,5 +385,6 @@ void TfmSendFeedback::removeAttachment()
 
 void TfmSendFeedback::showTotal()
 {
-    lblSizeFiles_->setText(QStringLiteral("(") + FileSizeText(totalBytes_) + QStringLiteral(" - 10.00MB)"));
+    lblSizeFiles_->setText(QStringLiteral("(") + FileSizeText(totalBytes_) + QStringLiteral(" - ") +
+                           FileSizeText(AttachmentLimit) + QStringLiteral(")"));
 }

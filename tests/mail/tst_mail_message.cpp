@@ -205,16 +205,16 @@ void TestMailMessage::sizeText_data()
 {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << qint64(0) << "0.00 bytes";
-    QTest::newRow("one byte") << qint64(1) << "1.00 bytes";
-    QTest::newRow("1024 still bytes") << qint64(1024) << "1024.00 bytes";
-    QTest::newRow("1025") << qint64(1025) << "1.00 KB";
-    QTest::newRow("1.5 KB") << qint64(1536) << "1.50 KB";
-    QTest::newRow("1 MB still KB") << qint64(1048576) << "1024.00 KB";
-    QTest::newRow("6 MB") << qint64(6 * 1048576) << "6.00 MB";
-    QTest::newRow("10 MB less a byte") << qint64(10485759) << "10.00 MB";
-    QTest::newRow("1 GB still MB") << qint64(1073741824) << "1024.00 MB";
-    QTest::newRow("1.25 GB") << qint64(1342177280) << "1.25 GB";
+    QTest::newRow("zero") << qint64(0) << "0,00 bytes";
+    QTest::newRow("one byte") << qint64(1) << "1,00 bytes";
+    QTest::newRow("1024 still bytes") << qint64(1024) << "1.024,00 bytes";
+    QTest::newRow("1025") << qint64(1025) << "1,00 KB";
+    QTest::newRow("1.5 KB") << qint64(1536) << "1,50 KB";
+    QTest::newRow("1 MB still KB") << qint64(1048576) << "1.024,00 KB";
+    QTest::newRow("6 MB") << qint64(6 * 1048576) << "6,00 MB";
+    QTest::newRow("10 MB less a byte") << qint64(10485759) << "10,00 MB";
+    QTest::newRow("1 GB still MB") << qint64(1073741824) << "1.024,00 MB";
+    QTest::newRow("1,25 GB") << qint64(1342177280) << "1,25 GB";
 }
 
 void TestMailMessage::sizeText()

@@ -105,7 +105,7 @@ void TestSendFeedback::opensForFeedback()
     QCOMPARE(child<QComboBox>(w, "Category")->currentText(), QStringLiteral("Relatar Bug"));
     QCOMPARE(child<QComboBox>(w, "Category")->count(), 10);
     QCOMPARE(child(w, "edtPassword")->echoMode(), QLineEdit::Password);
-    QCOMPARE(child<QLabel>(w, "lblSizeFiles")->text(), QStringLiteral("(0.00 bytes - 10.00MB)"));
+    QCOMPARE(child<QLabel>(w, "lblSizeFiles")->text(), QStringLiteral("(0,00 bytes - 10,00 MB)"));
     QCOMPARE(UnnamedControls(&w).join(","), QString());
     w.show();
     QTRY_VERIFY(child(w, "edtLogin")->hasFocus());
@@ -291,7 +291,7 @@ void TestSendFeedback::attachmentLimit()
 
     next = first;
     w.addAttachment();
-    QCOMPARE(label->text(), QStringLiteral("(6.00 MB - 10.00MB)"));
+    QCOMPARE(label->text(), QStringLiteral("(6,00 MB - 10,00 MB)"));
     prompt::Script refused;
     next = second;
     w.addAttachment();
@@ -303,7 +303,7 @@ void TestSendFeedback::attachmentLimit()
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(w.attachments(), QStringList());
-    QCOMPARE(label->text(), QStringLiteral("(0.00 bytes - 10.00MB)"));
+    QCOMPARE(label->text(), QStringLiteral("(0,00 bytes - 10,00 MB)"));
     w.addAttachment();
     QCOMPARE(w.attachments(), QStringList{second});
     QCOMPARE(w.attachmentBytes(), 6 * 1024 * 1024);
