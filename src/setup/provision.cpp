@@ -91,7 +91,8 @@ int makeFolder(const QString &path)
 
 bool makeFolders(QString *error)
 {
-    for (const char *sub : {"mysql/bin", "mysql/tmp", "db_backup", "fotografias", "logotipos", "pdf_help"}) {
+    // The manual is built into the program: no help folder.
+    for (const char *sub : {"mysql/bin", "mysql/tmp", "db_backup", "fotografias", "logotipos"}) {
         const QString path = AppDir() + QStringLiteral("AppData/") + QLatin1String(sub);
         if (const int e = makeFolder(path))
             return fail(error,

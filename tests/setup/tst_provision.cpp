@@ -9,6 +9,7 @@
 #include "support/read_only_folder.h"
 #include "support/test_installation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -235,6 +236,13 @@ private slots:
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray before = ini.readAll();
         ini.close();
+        // A help folder of an older installation is left as it is.
+        const QString oldHelp = inst.folder() + "/AppData/pdf_help";
+        QVERIFY(QDir().mkpath(oldHelp));
+        QFile note(oldHelp + "/manual.pdf");
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("%PDF");
+        note.close();
 
         QString output;
         QVERIFY2(RunSetup(inst.folder(), FreeLocalPort(), &output), qPrintable(output));
@@ -243,6 +251,8 @@ private slots:
         QCOMPARE(ini.readAll(), before);
         QCOMPARE(column("SELECT nome FROM socio"), QStringList{"Sócio que fica"});
         QCOMPARE(column("SELECT login FROM utilizadores"), QStringList{"vorel"});
+        QVERIFY(QFileInfo::exists(oldHelp + "/manual.pdf"));
+        QVERIFY(QDir(oldHelp).removeRecursively());
     }
 
     // A folder that does not exist yet is made with its parents (the
@@ -256,6 +266,9 @@ private slots:
         QVERIFY2(output.contains("Criada a pasta " + folder), qPrintable(output));
         QVERIFY(QFileInfo::exists(folder + "/AppData/mysql/my.ini"));
         QVERIFY(QFileInfo(folder + "/AppData/mysql/data/tesselmar").isDir());
+        for (const char *sub : {"db_backup", "fotografias", "logotipos"})
+            QVERIFY2(QFileInfo(folder + "/AppData/" + sub).isDir(), sub);
+        QVERIFY(!QFileInfo::exists(folder + "/AppData/pdf_help")); // the manual is in the program
         QCOMPARE(QFileInfo(scratch.path() + "/clubes").permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
         // The program's own start of its server works there, spaces and all.
