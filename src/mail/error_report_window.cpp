@@ -50,6 +50,7 @@ TfmMessageErrorReport::TfmMessageErrorReport(QWidget *parent)
     caption->setGeometry(16, 66, 300, 18);
     mmMensagem_ = new QPlainTextEdit(this);
     mmMensagem_->setObjectName(QStringLiteral("mmMensagem"));
+    mmMensagem_->setTabChangesFocus(true); // Tab moves on, as in every field
     caption->setBuddy(mmMensagem_);
     mmMensagem_->setGeometry(16, 86, 448, 140);
     mmMensagem_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

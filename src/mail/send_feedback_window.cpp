@@ -113,6 +113,7 @@ TfmSendFeedback::TfmSendFeedback(QWidget *parent) : QDialog(parent)
     auto *messageHeading = addSection(this, QStringLiteral("Mensagem"), 192);
     mmMensagem_ = new QPlainTextEdit(this);
     mmMensagem_->setObjectName(QStringLiteral("mmMensagem"));
+    mmMensagem_->setTabChangesFocus(true); // Tab moves on, as in every field
     mmMensagem_->setGeometry(Left, 214, Width - 2 * Left, 170);
     mmMensagem_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageHeading->setBuddy(mmMensagem_);

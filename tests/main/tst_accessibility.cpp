@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -105,9 +106,42 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     }
 
-    // Tab and Shift+Tab leave every memo of every window, typing nothing:
-    // the fields after a memo ("Morada" of the association and of the
-    // member) are reached by keyboard.
+    // The multi-line fields of `window` (on every page of its tab areas)
+    // that Tab or Shift+Tab does not leave, or where either types.
+    static QStringList trappingMemos(QWidget &window, int &memos)
+    {
+        QStringList trapped;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto checkShown = [&]() {
+            for (QPlainTextEdit *memo : window.findChildren<QPlainTextEdit *>()) {
+                if (!memo->isVisible() || memo->isReadOnly() || trapped.contains(memo->objectName()))
+                    continue;
+                ++memos;
+                const QString before = memo->toPlainText();
+                memo->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(memo, Qt::Key_Tab);
+                const bool left = !memo->hasFocus();
+                memo->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+                if (!left || memo->hasFocus() || memo->toPlainText() != before)
+                    trapped << memo->objectName();
+            }
+        };
+        checkShown();
+        for (QTabWidget *tabs : window.findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                checkShown();
+            }
+        trapped.removeDuplicates();
+        return trapped;
+    }
+
+    // Tab and Shift+Tab leave every multi-line field of every window,
+    // typing nothing: the fields after a memo ("Morada" of the association
+    // and of the member) are reached by keyboard, and the mail's message
+    // and the error report's description are left as any field.
     void tabLeavesEveryMemo()
     {
         ModuleFixture f;
@@ -119,25 +153,13 @@ private slots:
         int memos = 0;
         for (const QString &name : RegisteredWindowClasses()) {
             std::unique_ptr<QWidget> window(CreateWindowOfClass(name, &main));
-            window->show();
-            QApplication::setActiveWindow(window.get());
-            for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
-                for (int i = 0; i < tabs->count(); ++i) {
-                    tabs->setCurrentIndex(i);
-                    for (DBMemo *memo : tabs->widget(i)->findChildren<DBMemo *>()) {
-                        ++memos;
-                        const QString before = memo->toPlainText();
-                        memo->setFocus(Qt::OtherFocusReason);
-                        QTest::keyClick(memo, Qt::Key_Tab);
-                        const bool left = !memo->hasFocus();
-                        memo->setFocus(Qt::OtherFocusReason);
-                        QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
-                        if (!left || memo->hasFocus() || memo->toPlainText() != before)
-                            trapped << name + ": " + memo->objectName();
-                    }
-                }
+            for (const QString &memo : trappingMemos(*window, memos))
+                trapped << name + ": " + memo;
         }
-        QVERIFY(memos >= 4);
+        TfmMessageErrorReport report;
+        for (const QString &memo : trappingMemos(report, memos))
+            trapped << "TfmMessageErrorReport: " + memo;
+        QVERIFY(memos >= 6);
         QVERIFY2(trapped.isEmpty(), qPrintable(trapped.join(", ")));
     }
 
