@@ -536,7 +536,7 @@ void TDMDB::recalculateDebts(qint64 activity)
     const QString memberScope = activity > 0 ? QStringLiteral("s.id IN ") + enrolledMembers + QStringLiteral(" AND ")
                                              : QString();
 
-    ShowProgress(QStringLiteral("Actualização de Dividas"), 3)->setText(QStringLiteral("Actualizando Dividas..."));
+    ShowProgress(QStringLiteral("Actualização de Dívidas"), 3)->setText(QStringLiteral("Actualizando Dívidas..."));
 
     // Without an association there are no enrolments to add up.
     const QVariant assoc = ztAssociacao->isActive() ? ztAssociacao->value(QStringLiteral("id")) : QVariant();

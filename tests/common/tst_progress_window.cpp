@@ -21,8 +21,8 @@ private slots:
 
 void TestProgressWindow::layout()
 {
-    ProgressWindow window("Actualização de Dividas", 3);
-    QCOMPARE(window.windowTitle(), QString("Actualização de Dividas"));
+    ProgressWindow window("Actualização de Dívidas", 3);
+    QCOMPARE(window.windowTitle(), QString("Actualização de Dívidas"));
     QCOMPARE(window.size(), QSize(420, 140));
     QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window.label()->geometry(), QRect(16, 30, 370, 13));
@@ -38,7 +38,7 @@ void TestProgressWindow::layout()
     const QImage shot = window.grab().toImage();
     QCOMPARE(QColor(shot.pixel(5, 100)), QColor(195, 218, 249));
     QCOMPARE(QColor(shot.pixel(0, 100)), QColor(117, 162, 210));
-    window.label()->setText("Actualizando Dividas...");
+    window.label()->setText("Actualizando Dívidas...");
     QVERIFY(window.label()->sizeHint().height() <= 13 + 2);
 }
 
@@ -56,7 +56,7 @@ void TestProgressWindow::centredOnItsWindow()
 
 void TestProgressWindow::cancelButtonForWorkThatCanBeUndone()
 {
-    ProgressWindow plain("Actualização de Dividas", 3);
+    ProgressWindow plain("Actualização de Dívidas", 3);
     QVERIFY(!plain.cancelButton());
     plain.showNow();
     QTest::keyClick(&plain, Qt::Key_Escape); // work that cannot be undone goes on

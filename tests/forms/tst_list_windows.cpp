@@ -210,7 +210,7 @@ private slots:
         // The year, month and day of a revenue come from its date.
         searchFor(list, "Ano", "2025");
         QCOMPARE(revenues.rowCount(), 2);
-        searchFor(list, "Mes", "3");
+        searchFor(list, "Mês", "3");
         QCOMPARE(values(&revenues, "descricao"), QStringList({"Venda 2024-03", "Venda 2025-03"}));
         searchFor(list, "Descrição", "venda 2025-1");
         QCOMPARE(values(&revenues, "descricao"), QStringList({"Venda 2025-11"}));

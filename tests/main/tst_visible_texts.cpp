@@ -24,7 +24,8 @@ namespace {
 // Misspellings once found in the program's texts.
 const QRegularExpression Misspelt(QStringLiteral(
     "Modalides|Familares|\\bSocios?\\b|\\bFormulario\\b|dever ser|[Ii]mpossivel|\\bpossivel|Emisão|Impresão|"
-    "Telemovel|\\bSaida\\b|\\bCodigo\\b|concluida|incrições|MySQL Script Runner|Live Update"));
+    "Telemovel|\\bSaida\\b|\\bCodigo\\b|concluida|incrições|Disponivel|\\bDividas?\\b(?!-)|\\bMes\\b|"
+    "MySQL Script Runner|Live Update"));
 
 QStringList textsOf(QWidget &window)
 {

@@ -503,7 +503,7 @@ private slots:
         // (then the debts' own progress, as after a start)
         QCOMPARE(steps.mid(0, 2),
                  QStringList({"A guardar uma cópia da base de dados actual...", "A restaurar a base de dados..."}));
-        QVERIFY2(steps.contains("Actualizando Dividas..."), qPrintable(steps.join('|')));
+        QVERIFY2(steps.contains("Actualizando Dívidas..."), qPrintable(steps.join('|')));
         QVERIFY(buttonsOffMeanwhile);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<ProgressWindow *>(w) || !w->isVisible());

@@ -153,7 +153,7 @@ const QList<ListDescription> &ListDescriptions()
           {"nome_tipo_receita", "Tipo de Receita", 250, 300},
           {"descricao", "Descrição", 300, 350},
           {"montante", "Valor", 80, 100}},
-         {{"Descrição", "descricao"}, {"Montante", "montante"}, {"Ano", "ano"}, {"Mes", "mes"}, {"Dia", "dia"}},
+         {{"Descrição", "descricao"}, {"Montante", "montante"}, {"Ano", "ano"}, {"Mês", "mes"}, {"Dia", "dia"}},
          "TfmFormularioReceita",
          ConfirmDeleteRevenue,
          {},

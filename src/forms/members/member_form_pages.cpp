@@ -177,7 +177,7 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
 
     auto *state = placed(new DBRadioGroup(QStringLiteral("Estado do Registo"), m, QStringLiteral("enabled"), page),
                          QStringLiteral("dbrgEstado"), field2X, 196, 138, 78);
-    state->setItems({QStringLiteral("Desactivado"), QStringLiteral("Disponivel")}, {1, 0});
+    state->setItems({QStringLiteral("Desactivado"), QStringLiteral("Disponível")}, {1, 0});
 
     // The photo column.
     pageHeading(page, QStringLiteral("Fotografia"), 476, 10, 172);

@@ -1,6 +1,6 @@
 #pragma once
 // A titled group of radio buttons bound to one field of a table object.
-// Each item has a caption and the value it stores ("Disponivel" → 0,
+// Each item has a caption and the value it stores ("Disponível" → 0,
 // "Desactivado" → 1); without values the captions themselves are stored.
 // The button whose value the field holds is checked; none for null or an
 // unknown value. A click writes the item's value at once.
