@@ -155,8 +155,8 @@ private slots:
 
     // Every window registered by class name, as the main window opens it: a
     // window of its own lies whole within the screen's free area, a tab page
-    // within the main window, which stays on the screen; every control of
-    // either can be brought into view.
+    // within the main window, which stays on the screen, and no wider than
+    // its tab area; every control of either can be brought into view.
     void everyRegisteredWindowWhole()
     {
         ModuleFixture f;
@@ -198,6 +198,10 @@ private slots:
                 faults << name + ": the main window leaves the screen";
             for (const QString &fault : UnreachableControls(main))
                 faults << name + ": " + fault;
+            // On this screen a page shrinks to the tab area's width.
+            auto *page = qobject_cast<QScrollArea *>(main.tabArea()->currentWidget());
+            if (!page || page->horizontalScrollBar()->isVisible())
+                faults << name + ": the page does not fit the tab area's width";
             main.closeActivePage();
         }
         prompt::SetDialogRunner({});

@@ -55,7 +55,9 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
     cbxModalidades_ = new QComboBox(this);
     cbxModalidades_->setObjectName(QStringLiteral("cbxModalidades"));
     cbxModalidades_->setEditable(false);
-    cbxModalidades_->setMinimumWidth(260);
+    // Narrow enough for the page to fit the tab area of a laptop screen at
+    // 150 %.
+    cbxModalidades_->setMinimumWidth(160);
     caption->setBuddy(cbxModalidades_);
     btnProcurarSocio_ = AddHintedButton(this, QStringLiteral("btnProcurarSocio"), QStringLiteral("Procurar Sócio"),
                                         QStringLiteral("Procurar Sócio"));
