@@ -6,26 +6,26 @@
 // SQL or tool doing the same work - and their ratio. Asserts nothing.
 #include "app/server_switch.h"
 #include "app/splash_window.h"
-#include "app/window_classes.h"
-#include "forms/dues/dues_board.h"
-#include "data/dues_creation.h"
-#include "forms/dues/dues_list_window.h"
-#include "data/enrolment_bulk.h"
-#include "forms/members/list_window.h"
-#include "reports/payment_board_data.h"
 #include "app/startup.h"
+#include "app/window_classes.h"
 #include "data/data_module.h"
+#include "data/dues_creation.h"
+#include "data/enrolment_bulk.h"
+#include "forms/dues/dues_board.h"
+#include "forms/dues/dues_list_window.h"
+#include "forms/members/list_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/csv_transfer.h"
 #include "maintenance/spreadsheet_transfer.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
+#include "platform/report/report_preview.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
-#include "platform/report/report_preview.h"
 #include "receipts/receipt_issue.h"
 #include "reports/layout_report.h"
+#include "reports/payment_board_data.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/message_radio.h"
@@ -517,10 +517,9 @@ void tableTransfer(TDMDB &dm, const QString &folder)
     const QString csv = folder + "/socios.csv", xlsx = folder + "/socios.xlsx";
     const QString dump = "'%1' --defaults-file='%2' tesselmar -B -e 'SELECT * FROM socio' > socio.txt";
     const qint64 rawExport = timedClient(folder, dump);
-    report(QString("CSV export of %1 members").arg(members.rowCount()),
-           timed([&] { ExportToCSV(members, csv); }), rawExport);
-    report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx); }),
+    report(QString("CSV export of %1 members").arg(members.rowCount()), timed([&] { ExportToCSV(members, csv); }),
            rawExport);
+    report("xlsx export of the same members", timed([&] { ExportToEXCEL(members, xlsx); }), rawExport);
     const qint64 rawLoad = timedClient(
         folder, "'%1' --defaults-file='%2' --local-infile=1 tesselmar -e \"DROP TABLE IF EXISTS socio_raw; "
                 "CREATE TABLE socio_raw LIKE socio; LOAD DATA LOCAL INFILE 'socio.txt' INTO TABLE socio_raw "

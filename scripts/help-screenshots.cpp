@@ -103,7 +103,8 @@ Enrolment makeClub(ModuleFixture &f)
         setText(s, "codigo_interno", QString::fromLatin1(m.number));
         setText(s, "localidade", QString::fromUtf8(m.town));
         setText(s, "telemovel", QString::fromLatin1(m.phone));
-        setText(s, "sexo", m.name[0] == 'B' || m.name[0] == 'D' ? QStringLiteral("Masculino") : QStringLiteral("Feminino"));
+        setText(s, "sexo",
+                m.name[0] == 'B' || m.name[0] == 'D' ? QStringLiteral("Masculino") : QStringLiteral("Feminino"));
         s.post();
         f.addEnrolment(sailing, id);
         if (!first.member)
@@ -152,7 +153,8 @@ int main(int argc, char *argv[])
     if (auto *clock = main.findChild<QTimer *>(QStringLiteral("Timer1")))
         clock->stop();
     if (auto *time = main.findChild<QLabel *>(QStringLiteral("StatusPanel1")))
-        time->setText(time->text().replace(QRegularExpression(QStringLiteral("\\d+:\\d+:\\d+$")), QStringLiteral("10:00:00")));
+        time->setText(
+            time->text().replace(QRegularExpression(QStringLiteral("\\d+:\\d+:\\d+$")), QStringLiteral("10:00:00")));
 
     {
         TfmLogin login(*f->ztUtilizadores, BackgroundPicture());
@@ -165,12 +167,9 @@ int main(int argc, char *argv[])
 
     const struct {
         const char *windowClass, *picture;
-    } modal[] = {{"TfmFormularioAssoc", "associacao"},
-                 {"TfmFormularioSocio", "socio"},
-                 {"TfmFormularioModalidade", "modalidade"},
-                 {"TfmFormularioInscSocios", "inscricao"},
-                 {"TfmFormularioExport", "exportar"},
-                 {"TfmBackup", "backup"}};
+    } modal[] = {{"TfmFormularioAssoc", "associacao"},      {"TfmFormularioSocio", "socio"},
+                 {"TfmFormularioModalidade", "modalidade"}, {"TfmFormularioInscSocios", "inscricao"},
+                 {"TfmFormularioExport", "exportar"},       {"TfmBackup", "backup"}};
     for (const auto &m : modal) {
         modalName = QString::fromLatin1(m.picture);
         main.openWindow(QString::fromLatin1(m.windowClass), true);

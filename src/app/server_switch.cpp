@@ -198,9 +198,9 @@ bool waitUntil(int ms, const std::function<bool()> &done, const std::function<bo
 void reportConnectError(const QString &code, const QString &state, const QString &className, const QString &message,
                         bool show)
 {
-    SetLastError(QStringLiteral("LigarServidor"),
-                 QStringLiteral("Impossível ligar servidor MySQL!") + "\r\n" + "\r\n" + "ErroCode: " + code + "\r\n"
-                     + "StatusCode: " + state + "\r\n" + "ClassName: " + className + "\r\n" + "Message: " + message);
+    SetLastError(QStringLiteral("LigarServidor"), QStringLiteral("Impossível ligar servidor MySQL!") + "\r\n" + "\r\n" +
+                                                      "ErroCode: " + code + "\r\n" + "StatusCode: " + state + "\r\n" +
+                                                      "ClassName: " + className + "\r\n" + "Message: " + message);
     if (show)
         ShowMessageDialog(LastErrorDetail, MsgKind::Warning, mbOK);
 }

@@ -10,9 +10,9 @@
 #include "platform/prompt/prompt.h"
 
 #include <QApplication>
-#include <QSqlQuery>
 #include <QDate>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 using ds::DataSet;
 using ds::Field;

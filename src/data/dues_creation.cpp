@@ -119,8 +119,8 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
                 QSet<qint64> skipped;
                 {
                     QSqlQuery q = dm._db.exec(QStringLiteral("SELECT DISTINCT id_socio FROM quotas_socios") +
-                                              ofActivity + QStringLiteral(" AND ano=") +
-                                              QString::number(request.year) + QStringLiteral(" AND mes<>'JOIA'"));
+                                              ofActivity + QStringLiteral(" AND ano=") + QString::number(request.year) +
+                                              QStringLiteral(" AND mes<>'JOIA'"));
                     while (q.next())
                         skipped.insert(q.value(0).toLongLong());
                 }
@@ -155,8 +155,9 @@ int CreateDuesForActivity(TDMDB &dm, qint64 assoc, qint64 activity, const DuesRe
                 const QString head = InsertHead.left(InsertHead.indexOf(QStringLiteral(" VALUES "))) +
                                      QStringLiteral(" SELECT ms.id_assoc, ms.id_modalidade, ms.id_socio, 0, 0, ") +
                                      QString::number(request.year) +
-                                     QStringLiteral(", m.mes, m.n, m.a, 0, m.a, 0, m.a, NULL, 0 FROM modalidade_socio ms"
-                                                    " JOIN (");
+                                     QStringLiteral(
+                                         ", m.mes, m.n, m.a, 0, m.a, 0, m.a, NULL, 0 FROM modalidade_socio ms"
+                                         " JOIN (");
                 int done = 0;
                 for (const QString &key : std::as_const(order)) {
                     const PlanGroup &group = groups[key];

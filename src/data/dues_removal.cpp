@@ -7,7 +7,8 @@
 QList<int> DuesYears(ds::Connection &db)
 {
     QList<int> years;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT ano FROM quotas_socios WHERE ano IS NOT NULL ORDER BY ano DESC"));
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT DISTINCT ano FROM quotas_socios WHERE ano IS NOT NULL ORDER BY ano DESC"));
     while (q.next())
         years << q.value(0).toInt();
     return years;

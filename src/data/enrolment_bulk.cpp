@@ -67,10 +67,11 @@ int RemoveAllEnrolments(TDMDB &dm, qint64 assocId, qint64 activityId, const Bulk
 {
     const QString assoc = QString::number(assocId);
     const QString activity = QString::number(activityId);
-    const QString ofActivity = QStringLiteral("id_assoc = ") + assoc + QStringLiteral(" AND id_modalidade = ") + activity;
-    const QVector<qint64> enrolled =
-        readIds(dm, QStringLiteral("SELECT DISTINCT id_socio FROM modalidade_socio WHERE ") + ofActivity +
-                        QStringLiteral(" ORDER BY id_socio"));
+    const QString ofActivity = QStringLiteral("id_assoc = ") + assoc + QStringLiteral(" AND id_modalidade = ") +
+                               activity;
+    const QVector<qint64> enrolled = readIds(dm,
+                                             QStringLiteral("SELECT DISTINCT id_socio FROM modalidade_socio WHERE ") +
+                                                 ofActivity + QStringLiteral(" ORDER BY id_socio"));
     int removed = 0;
     for (const IdRange &step : stepsOver(enrolled)) {
         const QString members = QStringLiteral(" BETWEEN ") + QString::number(step.first) + QStringLiteral(" AND ") +

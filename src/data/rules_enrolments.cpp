@@ -66,8 +66,8 @@ bool askEnrolmentDeletion(TDMDB &dm, DataSet &t)
     const QString what = d.count == 1 ? QStringLiteral("A quota desta inscrição será apagada com ela.")
                                       : QStringLiteral("As ") + QString::number(d.count) +
                                             QStringLiteral(" quotas desta inscrição serão apagadas com ela.");
-    return ShowMessageDialog(what + QStringLiteral("\r\nDeseja continuar?"), MsgKind::Confirmation, mbYes | mbNo, mbNo) ==
-           mbYes;
+    return ShowMessageDialog(what + QStringLiteral("\r\nDeseja continuar?"), MsgKind::Confirmation, mbYes | mbNo,
+                             mbNo) == mbYes;
 }
 
 // Inside the deletion: its dues go with it (checked again, as the

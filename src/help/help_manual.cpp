@@ -83,7 +83,8 @@ void HelpManual::readPage(const QString &page)
     for (int i = 0; i < heads.size(); ++i) {
         const qsizetype from = heads[i].capturedEnd();
         const qsizetype to = i + 1 < heads.size() ? heads[i + 1].capturedStart() : end;
-        sections_.append({page, heads[i].captured(1), plainText(heads[i].captured(2)), plainText(html.mid(from, to - from))});
+        sections_.append(
+            {page, heads[i].captured(1), plainText(heads[i].captured(2)), plainText(html.mid(from, to - from))});
     }
 }
 
@@ -94,7 +95,8 @@ bool HelpManual::hasLink(const QString &link) const
 
 QList<int> HelpManual::search(const QString &words) const
 {
-    const QStringList wanted = FoldForSearch(words).split(QRegularExpression(QStringLiteral("[^\\w€]+")), Qt::SkipEmptyParts);
+    const QStringList wanted = FoldForSearch(words).split(QRegularExpression(QStringLiteral("[^\\w€]+")),
+                                                          Qt::SkipEmptyParts);
     if (wanted.isEmpty())
         return {};
     struct Hit {

@@ -9,7 +9,7 @@ struct HelpSection {
     QString page;   // "socios.html"
     QString anchor; // "ficha"; empty for the chapter itself
     QString title;
-    QString text;   // the section's words, as plain text
+    QString text; // the section's words, as plain text
     // "socios.html#ficha", or the page alone for a chapter.
     QString link() const { return anchor.isEmpty() ? page : page + QLatin1Char('#') + anchor; }
 };

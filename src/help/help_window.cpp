@@ -168,7 +168,8 @@ void HelpWindow::markFirst(const QString &words)
     const QString anchor = browser_->source().fragment();
     QTextCursor from(browser_->document());
     for (QTextBlock b = browser_->document()->begin(); b.isValid() && !anchor.isEmpty(); b = b.next())
-        if (b.charFormat().anchorNames().contains(anchor) || b.begin().fragment().charFormat().anchorNames().contains(anchor)) {
+        if (b.charFormat().anchorNames().contains(anchor) ||
+            b.begin().fragment().charFormat().anchorNames().contains(anchor)) {
             from.setPosition(b.position());
             break;
         }
@@ -193,7 +194,8 @@ int HelpWindow::search(const QString &words)
         for (const HelpSection &c : manual_.sections())
             if (c.page == s.page && c.anchor.isEmpty())
                 chapter = c.title;
-        auto *item = new QListWidgetItem(s.anchor.isEmpty() ? s.title : s.title + QStringLiteral(" — ") + chapter, results_);
+        auto *item = new QListWidgetItem(s.anchor.isEmpty() ? s.title : s.title + QStringLiteral(" — ") + chapter,
+                                         results_);
         item->setData(LinkRole, s.link());
     }
     if (found.isEmpty()) {

@@ -1,10 +1,10 @@
 #include "mail/gmail_account_window.h"
 
 #include "data/data_module.h"
-#include "ui/common/form_helpers.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_message.h"
 #include "ui/common/db_edit.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/search_window.h"
 #include "ui/common/text_checks.h"

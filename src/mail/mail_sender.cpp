@@ -39,8 +39,7 @@ bool TFeedback::Send(const QString &login, const QString &password, bool announc
     const ComposedMail mail = ComposeMessage(draft);
     if (!mail.ok()) {
         reason_ = mail.error;
-        ShowMessageDialog(WithReason(QStringLiteral("Impossível enviar Mensagem!"), reason_),
-                          MsgKind::Error, mbOK);
+        ShowMessageDialog(WithReason(QStringLiteral("Impossível enviar Mensagem!"), reason_), MsgKind::Error, mbOK);
         return false;
     }
 
@@ -60,13 +59,11 @@ bool TFeedback::Send(const QString &login, const QString &password, bool announc
                               MsgKind::Information, mbOK);
         return true;
     case DeliveryResult::ConnectFailed:
-        ShowMessageDialog(WithReason(QStringLiteral("Impossível estabelecer ligação!"), reason_),
-                          MsgKind::Error, mbOK);
+        ShowMessageDialog(WithReason(QStringLiteral("Impossível estabelecer ligação!"), reason_), MsgKind::Error, mbOK);
         return false;
     case DeliveryResult::SendFailed:
         if (announce)
-            ShowMessageDialog(WithReason(QStringLiteral("Impossível enviar Mensagem!"), reason_),
-                              MsgKind::Error, mbOK);
+            ShowMessageDialog(WithReason(QStringLiteral("Impossível enviar Mensagem!"), reason_), MsgKind::Error, mbOK);
         return false;
     }
     return false;

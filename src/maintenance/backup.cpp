@@ -6,9 +6,9 @@
 #include "data/register_counts.h"
 #include "data/schema_upgrade.h"
 #include "platform/archive/zip_archive.h"
-#include "platform/prompt/progress.h"
 #include "platform/busy_cursor.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
@@ -447,10 +447,10 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
     // restore can be undone.
     Progress progress(true, QStringLiteral("Restauro"), true);
     progress.step(QStringLiteral("A guardar uma cópia da base de dados actual..."), 0);
-    const Outcome kept = dumpDatabase(
-        host, user,
-        AppDir() + QStringLiteral("AppData/db_backup/") + TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
-        tools, database, password, &safety, progress.work());
+    const Outcome kept = dumpDatabase(host, user,
+                                      AppDir() + QStringLiteral("AppData/db_backup/") +
+                                          TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
+                                      tools, database, password, &safety, progress.work());
     cancelled = kept.cancelled || (kept.ok && progress.work() && progress.work()->cancelled());
     if (cancelled) {
         if (kept.ok)

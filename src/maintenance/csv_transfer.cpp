@@ -152,8 +152,8 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress
     const QByteArray bytes = Utf8Mark + text.toUtf8();
     QSaveFile out(name);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossível finalizar ficheiro CSV."),
-                              name, reason, out.errorString());
+        return TransferFailed(QStringLiteral("ExportToCSV"), QStringLiteral("Impossível finalizar ficheiro CSV."), name,
+                              reason, out.errorString());
     return true;
 }
 

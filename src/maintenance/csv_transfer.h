@@ -19,8 +19,7 @@ class DataSet;
 // "A tabela encontra-se Vazia!" or when the file cannot be written (the
 // error context then says so and `reason` why). A cancelled `progress`
 // throws WorkCancelled before the file is written.
-bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
-                 QString *reason = nullptr);
+bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr, QString *reason = nullptr);
 
 // Reads `file` into `table`, row by row matched by `id`. False when the
 // file cannot be read (the error context says so) or a line stopped the

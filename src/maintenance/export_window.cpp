@@ -156,7 +156,7 @@ void TfmFormularioExport::transfer(Direction direction)
     // Both may be cancelled: an import is undone whole, an export leaves no
     // file.
     WorkProgress *work = dm ? dm->ShowProgress(direction == Direction::Export ? QStringLiteral("Exportação")
-                                                                             : QStringLiteral("Importação"),
+                                                                              : QStringLiteral("Importação"),
                                                0, true)
                             : nullptr;
     if (work)

@@ -41,7 +41,8 @@ TfmLiveUpdate::TfmLiveUpdate(QWidget *parent, bool closeWhenDone)
     setObjectName(QStringLiteral("fmLiveUpdate"));
     setWindowTitle(QStringLiteral("Tesselmar - Actualização do Programa"));
 
-    AddFrameTitle(this, "lblHeading", QStringLiteral("Tesselmar - Actualização do Programa"))->setTextFormat(Qt::PlainText);
+    AddFrameTitle(this, "lblHeading", QStringLiteral("Tesselmar - Actualização do Programa"))
+        ->setTextFormat(Qt::PlainText);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imgUpdate"));

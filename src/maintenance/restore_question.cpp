@@ -61,9 +61,9 @@ QDateTime BackupCopyDate(const QString &file)
 
 QString RestoreQuestion(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now)
 {
-    const QString when = made.isValid() ? QStringLiteral("feita em ") +
-                                              made.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm"))
-                                        : QStringLiteral("de data desconhecida");
+    const QString when = made.isValid()
+                             ? QStringLiteral("feita em ") + made.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm"))
+                             : QStringLiteral("de data desconhecida");
     return QStringLiteral("Deseja restaurar a cópia \"%1\", %2?\r\n\r\n").arg(QFileInfo(file).fileName(), when) +
            QStringLiteral("Todos os dados actuais serão substituídos pelos da cópia") +
            (now ? QStringLiteral(": ") + counted(now->members, "sócio", "sócios") + QStringLiteral(", ") +

@@ -2,8 +2,8 @@
 
 #include "maintenance/spreadsheet_reader.h"
 #include "maintenance/table_transfer.h"
-#include "platform/prompt/progress.h"
 #include "platform/dataset/dataset.h"
+#include "platform/prompt/progress.h"
 
 #include <QDate>
 #include <QFile>
@@ -40,14 +40,14 @@ int textWidth(const QString &text)
 
 bool writeFailed(const QString &name, QString *reason, const QString &why)
 {
-    return TransferFailed(QStringLiteral("ExportToEXCEL"), QStringLiteral("Impossível finalizar ficheiro Excel."),
-                          name, reason, why);
+    return TransferFailed(QStringLiteral("ExportToEXCEL"), QStringLiteral("Impossível finalizar ficheiro Excel."), name,
+                          reason, why);
 }
 
 bool readFailed(const QString &name, QString *reason, const QString &why)
 {
-    return TransferFailed(QStringLiteral("ImportFromEXCEL"), QStringLiteral("Impossível abrir ficheiro Excel."),
-                          name, reason, why);
+    return TransferFailed(QStringLiteral("ImportFromEXCEL"), QStringLiteral("Impossível abrir ficheiro Excel."), name,
+                          reason, why);
 }
 
 // A text as a workbook cell holds it: a literal "_xHHHH_" in it gets its

@@ -353,7 +353,6 @@ std::optional<Stop> importUntilRefused(DataSet &table, const QList<int> &columns
     return std::nullopt;
 }
 
-
 // How the rows of a table object may be stored by set statements: not when
 // a master link fills its new rows or rules run on storing its rows, but
 // for the members' rules, which the set import applies in its own way: an
@@ -399,8 +398,9 @@ bool planLines(DataSet &table, const QList<int> &columns, const QList<ImportLine
         const ImportLine &line = lines[i];
         const std::optional<qint64> id = lineId(line);
         if (!id) {
-            *stop = Stop{line.number, QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.")
-                                          .arg(line.values.value(0))};
+            *stop = Stop{
+                line.number,
+                QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.").arg(line.values.value(0))};
             return true;
         }
         PlannedRow row{line.number, qMax<qint64>(*id, 0), *id <= 0, {}};
@@ -438,8 +438,8 @@ bool planLines(DataSet &table, const QList<int> &columns, const QList<ImportLine
                     continue;
                 const ds::Field &f = table.fields()[field];
                 const QVariant current = row.values.contains(field) ? row.values.value(field)
-                                         : at >= 0                 ? table.value(at, f.name)
-                                                                   : QVariant();
+                                         : at >= 0                  ? table.value(at, f.name)
+                                                                    : QVariant();
                 if (const std::optional<QVariant> v = fileValue(f, current, line.values[c]))
                     row.values.insert(field, *v);
             }
@@ -534,7 +534,8 @@ void storePlanned(DataSet &table, SetRules rules, const QList<PlannedRow> &plann
                 binds << (set ? row.values.value(f) : QVariant()) << int(set);
             }
         }
-        db.exec(QStringLiteral("INSERT INTO import_rows VALUES ") + QStringList(to - from, marks).join(QLatin1Char(',')),
+        db.exec(QStringLiteral("INSERT INTO import_rows VALUES ") +
+                    QStringList(to - from, marks).join(QLatin1Char(',')),
                 binds);
     }
 

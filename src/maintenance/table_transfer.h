@@ -93,5 +93,4 @@ struct ImportLine {
 // told which line stopped it, why, and how many were imported. Any other
 // failure, or "Cancelar" on `progress`, undoes the whole import (the user
 // is told). True when every line was imported.
-bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
-                 WorkProgress *progress);
+bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, WorkProgress *progress);

@@ -16,7 +16,6 @@ public:
     DBMemo *receiptText() const { return dbmemExtenso_; }
 
 protected:
-
 private:
     // Positions the payment types' table object on the entry chosen.
     void meansChosen(int index);

@@ -11,10 +11,7 @@ namespace {
 const QString MeansPrefix = QStringLiteral("Meio de Pagamento: ");
 const QString LineBreak = QStringLiteral("\r\n");
 
-QString euros(double value, QChar decimalSep)
-{
-    return FormatFloat(EuroFormat(), value, decimalSep);
-}
+QString euros(double value, QChar decimalSep) { return FormatFloat(EuroFormat(), value, decimalSep); }
 
 // Adds `name` to the sorted list of distinct names (letter case ignored,
 // both for the order and for telling duplicates).

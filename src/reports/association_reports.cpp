@@ -29,11 +29,16 @@ report::Layout AssociationSheet(ds::DataSet *)
         const char *label, *field;
         bool rich;
     } rows[] = {
-        {3.4, 5.0, "Código", "id", false},        {9.0, 5.0, "Nome", "nome", false},
-        {14.6, 5.0, "N.I.F", "nif", false},        {20.1, 5.0, "Localidade", "localidade", false},
-        {25.7, 5.0, "Cod. Postal", "codigo_postal", false}, {31.2, 17.7, "Morada", "morada", true},
-        {48.4, 5.0, "Telefone", "telefone", false}, {54.0, 5.0, "Telemóvel", "telemovel", false},
-        {59.5, 5.0, "Fax", "fax", false},           {65.1, 5.0, "Email", "email", false},
+        {3.4, 5.0, "Código", "id", false},
+        {9.0, 5.0, "Nome", "nome", false},
+        {14.6, 5.0, "N.I.F", "nif", false},
+        {20.1, 5.0, "Localidade", "localidade", false},
+        {25.7, 5.0, "Cod. Postal", "codigo_postal", false},
+        {31.2, 17.7, "Morada", "morada", true},
+        {48.4, 5.0, "Telefone", "telefone", false},
+        {54.0, 5.0, "Telemóvel", "telemovel", false},
+        {59.5, 5.0, "Fax", "fax", false},
+        {65.1, 5.0, "Email", "email", false},
         {70.6, 17.7, "Observações", "observacoes", true},
     };
     for (const auto &r : rows) {

@@ -105,8 +105,8 @@ Element FilledBoardTitle(const QRectF &rect, const Font &font)
     e.compute = [](int) {
         ds::DataSet *board = DM()->RxQuadroContas;
         const QString year = board->isActive() && board->rowCount() > 0 ? board->displayText(0, QStringLiteral("ano"))
-                             : PaymentBoardYear() > 0                     ? QString::number(PaymentBoardYear())
-                                                                          : QString();
+                             : PaymentBoardYear() > 0                   ? QString::number(PaymentBoardYear())
+                                                                        : QString();
         QStringList parts{TitleText};
         for (const QString &part : {PaymentBoardActivity(), year})
             if (!part.isEmpty())

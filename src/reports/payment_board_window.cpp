@@ -17,8 +17,8 @@
 #include <QToolButton>
 
 TfmFichaConfigQuadroQuotas::TfmFichaConfigQuadroQuotas(QWidget *parent)
-    : RecordWindow(QStringLiteral("fmFichaConfigQuadroQuotas"), QStringLiteral("Ficha de Configuração  Quadro de Quotas"),
-                   QSize(490, 241),
+    : RecordWindow(QStringLiteral("fmFichaConfigQuadroQuotas"),
+                   QStringLiteral("Ficha de Configuração  Quadro de Quotas"), QSize(490, 241),
                    {{"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { printBoard(); }},
                     {"btnHelp", "Ajuda", "Abrir ficheiro de Ajuda", [this]() { OpenHelpFile(this); }, false},
                     {"btnClose", "Fechar", "Fechar Janela", [this]() { close(); }}},

@@ -24,7 +24,6 @@ public:
     void printBoard();
 
 protected:
-
 private:
     void fillActivities();
     void fillYears();

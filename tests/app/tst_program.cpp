@@ -179,8 +179,7 @@ private slots:
         QProcess run;
         startProgram(run, folder, folder, TESSELMAR_BIN);
         QVERIFY(run.waitForStarted());
-        QVERIFY2(waitFor([&] { return readAll(trace()).contains("UPDATE socio"); }, 60000),
-                 qPrintable(run.readAll()));
+        QVERIFY2(waitFor([&] { return readAll(trace()).contains("UPDATE socio"); }, 60000), qPrintable(run.readAll()));
         QVERIFY(IsProcessRunning(server()));
         QVERIFY(endBySignal(run) >= 0);
         QCOMPARE(run.exitCode(), 0);
@@ -210,8 +209,8 @@ private slots:
         if (readOnly) {
             QFile ini(folder + "AppData/mysql/my.ini");
             QVERIFY(ini.open(QIODevice::ReadOnly));
-            locked = std::make_unique<ReadOnlyFolder>(home, QHash<QString, QByteArray>{
-                                                                {"AppData/mysql/my.ini", ini.readAll()}});
+            locked = std::make_unique<ReadOnlyFolder>(
+                home, QHash<QString, QByteArray>{{"AppData/mysql/my.ini", ini.readAll()}});
             if (!locked->ok())
                 QSKIP(qPrintable(locked->why()));
         } else {
@@ -223,10 +222,12 @@ private slots:
         QVERIFY(run.waitForStarted());
         QString said;
         // The message box waits for the user; the terminal has it already.
-        QVERIFY2(waitFor([&] {
-                     said += QString::fromLocal8Bit(run.readAll());
-                     return said.contains("tesselmar: ");
-                 }, 20000),
+        QVERIFY2(waitFor(
+                     [&] {
+                         said += QString::fromLocal8Bit(run.readAll());
+                         return said.contains("tesselmar: ");
+                     },
+                     20000),
                  qPrintable(said));
         QTest::qWait(300);
         QVERIFY(endBySignal(run) >= 0);

@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(script.texts(), QStringList());
         const QString text = StartFailureText(ServerStartFailure::PortTaken);
         QVERIFY2(text.startsWith(QStringLiteral("A porta %1, em que o servidor de base de dados do Tesselmar recebe "
-                                                "ligações").arg(inst().port())),
+                                                "ligações")
+                                     .arg(inst().port())),
                  qPrintable(text));
         QVERIFY(!IsProcessRunning(ServerProgramPath()));
     }

@@ -17,16 +17,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <optional>
-
 
 class TestStartUp : public QObject {
     Q_OBJECT

@@ -199,14 +199,13 @@ void TestMessageBox::wideButtonsGrowTheBox()
 
 void TestMessageBox::textShownWithLineBreaks()
 {
-    showAndAct(MsgKind::Warning, "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!", mbOK,
-               [](QDialog *box) {
-                   auto *label = box->findChild<QLabel *>("lblMessage");
-                   QVERIFY(label);
-                   QCOMPARE(label->text(), QString("Impossível guardar!\nO campo: \"Nome\" encontra-se vazio!"));
-                   QVERIFY(label->width() >= label->sizeHint().width());
-                   box->accept();
-               });
+    showAndAct(MsgKind::Warning, "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!", mbOK, [](QDialog *box) {
+        auto *label = box->findChild<QLabel *>("lblMessage");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("Impossível guardar!\nO campo: \"Nome\" encontra-se vazio!"));
+        QVERIFY(label->width() >= label->sizeHint().width());
+        box->accept();
+    });
 }
 
 void TestMessageBox::enterAnswersTheDefaultButton_data()
@@ -238,7 +237,10 @@ void TestMessageBox::enterAnswersTheDefaultButton()
     QCOMPARE(unsigned(answer), result);
     // The default button also holds the focus, so a screen reader names it.
     QCOMPARE(focused.remove('&'), QStringList({"Sim", "Não", "OK", "Cancelar"})
-                                      .at(result == mbYes ? 0 : result == mbNo ? 1 : result == mbOK ? 2 : 3));
+                                      .at(result == mbYes  ? 0
+                                          : result == mbNo ? 1
+                                          : result == mbOK ? 2
+                                                           : 3));
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -4,10 +4,10 @@
 #include "platform/prompt/progress.h"
 #include "ui/common/progress_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 
 class TestProgressWindow : public QObject {

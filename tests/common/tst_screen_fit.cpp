@@ -30,10 +30,7 @@ public:
     QLineEdit *bottom;
 };
 
-bool Inside(const QRect &area, const QRect &client)
-{
-    return area.contains(client.marginsAdded(FrameAllowance()));
-}
+bool Inside(const QRect &area, const QRect &client) { return area.contains(client.marginsAdded(FrameAllowance())); }
 
 } // namespace
 
@@ -49,16 +46,17 @@ private slots:
 
         const QSize wanted(1196, 758);
         const QRect laptop(0, 0, 1366, 768);
-        const QRect laptopPanel(0, 0, 1366, 728);    // a panel at the bottom
-        const QRect laptop150(0, 0, 911, 512);       // 1366 × 768 at 150 %
-        const QRect desktop(1920, 0, 1920, 1040);    // a second screen on the right
+        const QRect laptopPanel(0, 0, 1366, 728); // a panel at the bottom
+        const QRect laptop150(0, 0, 911, 512);    // 1366 × 768 at 150 %
+        const QRect desktop(1920, 0, 1920, 1040); // a second screen on the right
         const QMargins frame = FrameAllowance();
         QTest::newRow("laptop") << laptop << QRect() << QSize(1196, 768 - frame.top() - frame.bottom()) << true;
         QTest::newRow("laptop with a panel")
             << laptopPanel << QRect() << QSize(1196, 728 - frame.top() - frame.bottom()) << true;
-        QTest::newRow("laptop at 150 %")
-            << laptop150 << QRect()
-            << QSize(911 - frame.left() - frame.right(), 512 - frame.top() - frame.bottom()) << true;
+        QTest::newRow("laptop at 150 %") << laptop150 << QRect()
+                                         << QSize(911 - frame.left() - frame.right(),
+                                                  512 - frame.top() - frame.bottom())
+                                         << true;
         QTest::newRow("desktop") << desktop << QRect() << wanted << true;
         QTest::newRow("saved place kept") << desktop << QRect(2000, 100, 1000, 600) << QSize(1000, 600) << false;
         QTest::newRow("saved on a larger screen")
@@ -88,10 +86,8 @@ private slots:
         QTest::addColumn<QSize>("room");
         QTest::addColumn<QSize>("size");
         QTest::newRow("fits") << QSize(780, 630) << QSize(1358, 734) << QSize(780, 630);
-        QTest::newRow("too tall: room for the vertical bar") << QSize(780, 630) << QSize(903, 478)
-                                                             << QSize(796, 478);
-        QTest::newRow("too wide: room for the horizontal bar") << QSize(780, 300) << QSize(600, 478)
-                                                               << QSize(600, 316);
+        QTest::newRow("too tall: room for the vertical bar") << QSize(780, 630) << QSize(903, 478) << QSize(796, 478);
+        QTest::newRow("too wide: room for the horizontal bar") << QSize(780, 300) << QSize(600, 478) << QSize(600, 316);
         QTest::newRow("too large both ways") << QSize(1000, 900) << QSize(600, 400) << QSize(600, 400);
     }
     void scrolledSize()

@@ -12,9 +12,9 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -126,9 +126,9 @@ struct Club {
                                 dues.value(d, QStringLiteral("mes")).toString() != QLatin1String("JOIA"));
             if (skip)
                 continue;
-            for (const DuePlanRow &p :
-                 PlanDuesYear(enrolments.value(QStringLiteral("data_adesao")).toDate(),
-                              enrolments.value(QStringLiteral("data_saida")).toDate(), r.year, r.amount, r.kind, r.split))
+            for (const DuePlanRow &p : PlanDuesYear(enrolments.value(QStringLiteral("data_adesao")).toDate(),
+                                                    enrolments.value(QStringLiteral("data_saida")).toDate(), r.year,
+                                                    r.amount, r.kind, r.split))
                 appendDue(r.year, p.mes, p.mesNum, p.amount);
         }
     }
@@ -151,8 +151,9 @@ struct Club {
                             " q.ano, q.mes, q.mes_num, q.montante, q.total_pago, q.total_divida, q.desconto,"
                             " q.total_total, q.data_pagamento, q.enabled FROM quotas_socios q JOIN socio s"
                             " ON s.id=q.id_socio ORDER BY s.nome, q.id_modalidade, q.ano, q.mes_num, q.mes"));
-        read(QStringLiteral("SELECT 'enrolment', s.nome, e.id_modalidade, e.divida, e.total_pago FROM modalidade_socio e"
-                            " JOIN socio s ON s.id=e.id_socio ORDER BY s.nome, e.id_modalidade"));
+        read(
+            QStringLiteral("SELECT 'enrolment', s.nome, e.id_modalidade, e.divida, e.total_pago FROM modalidade_socio e"
+                           " JOIN socio s ON s.id=e.id_socio ORDER BY s.nome, e.id_modalidade"));
         read(QStringLiteral("SELECT 'member', nome, divida FROM socio ORDER BY nome"));
         return rows;
     }
@@ -296,8 +297,8 @@ private slots:
             QTest::addRow("blank (sep %s)", sep) << s << "  " << qint64(0) << emptyField(QStringLiteral("Valor"));
             QTest::addRow("not a number (sep %s)", sep) << s << "doze" << qint64(0) << notAmount("doze");
             QTest::addRow("negative (sep %s)", sep) << s << "-5" << qint64(0) << notAmount("-5");
-            QTest::addRow("zero (sep %s)", sep) << s << "0" + s + "00" << qint64(0)
-                                                << "O montante tem de ser maior que zero!\r\n" + example;
+            QTest::addRow("zero (sep %s)", sep)
+                << s << "0" + s + "00" << qint64(0) << "O montante tem de ser maior que zero!\r\n" + example;
         }
     }
 
@@ -334,8 +335,8 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::newRow("monthly, same each month") << int(DueKind::Monthly) << int(DueSplit::SameEachMonth) << 12.5;
         QTest::newRow("monthly, divided") << int(DueKind::Monthly) << int(DueSplit::Divide) << 100.0;
-        QTest::newRow("monthly, an amount of many decimals") << int(DueKind::Monthly) << int(DueSplit::SameEachMonth)
-                                                             << 10.0 / 3.0;
+        QTest::newRow("monthly, an amount of many decimals")
+            << int(DueKind::Monthly) << int(DueSplit::SameEachMonth) << 10.0 / 3.0;
         QTest::newRow("annual") << int(DueKind::Annual) << int(DueSplit::Divide) << 30.0;
     }
 
@@ -358,9 +359,10 @@ private slots:
                                                   [&](int done, int total) { steps << qMakePair(done, total); });
         QVERIFY(script.texts().isEmpty());
         QCOMPARE(c.stored(), oneByOne);
-        QCOMPARE(created, c.count(QStringLiteral(" WHERE ano=%1 AND mes<>'JOIA' AND id_socio<>%2")
-                                      .arg(r.year)
-                                      .arg(c.member("Elsa"))));
+        QCOMPARE(
+            created,
+            c.count(
+                QStringLiteral(" WHERE ano=%1 AND mes<>'JOIA' AND id_socio<>%2").arg(r.year).arg(c.member("Elsa"))));
         QVERIFY(created > 0);
         // The progress ends at the number of enrolments, never going back.
         QVERIFY(!steps.isEmpty());
@@ -377,13 +379,13 @@ private slots:
     {
         Club c;
         const int y = thisYear();
-        QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity,
-                                       {y, 12.5, DueKind::Monthly, DueSplit::SameEachMonth}),
-                 10 + 6 + 12 + 12 + 12);
+        QCOMPARE(
+            CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 12.5, DueKind::Monthly, DueSplit::SameEachMonth}),
+            10 + 6 + 12 + 12 + 12);
         QCOMPARE(c.months("Ana", y), monthRange(3, 12, QStringLiteral("12.5")));
         QCOMPARE(c.months("Bruno", y), monthRange(1, 6, QStringLiteral("12.5")));
         QCOMPARE(c.months("Gil", y), monthRange(1, 12, QStringLiteral("12.5")));
-        QVERIFY(c.months("Carla", y).isEmpty()); // left before the year
+        QVERIFY(c.months("Carla", y).isEmpty());  // left before the year
         QVERIFY(c.months("Filipe", y).isEmpty()); // joins after it
         // An annual due of another year, or the joining fee of this one,
         // does not make the year.
@@ -400,15 +402,15 @@ private slots:
                                         " OR data_pagamento IS NOT NULL OR id_pagamento_tipo<>0"
                                         " OR id_pagamento_opcao<>0 OR total_divida<>montante"
                                         " OR total_total<>montante)")
-                         .arg(y)
-                         .arg(c.member("Elsa"))),
+                             .arg(y)
+                             .arg(c.member("Elsa"))),
                  0);
 
         // Twice for the same year: nothing more.
         const int before = c.count();
-        QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity,
-                                       {y, 20, DueKind::Monthly, DueSplit::SameEachMonth}),
-                 0);
+        QCOMPARE(
+            CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 20, DueKind::Monthly, DueSplit::SameEachMonth}),
+            0);
         QCOMPARE(c.count(), before);
 
         // The year before, annual: Bruno, Elsa, Gil and Hugo were enrolled
@@ -427,9 +429,9 @@ private slots:
         QCOMPARE(CriarQuotasAno(c.f.dm(), ana, QDate(y, 3, 15), {}, {y, 100, DueKind::Monthly, DueSplit::Divide}), 10);
         QCOMPARE(c.months("Ana", y), monthRange(3, 12, QStringLiteral("10")));
         const EnrolmentKey gil{c.assoc, c.activity, c.member("Gil")};
-        QCOMPARE(CriarQuotasAno(c.f.dm(), gil, QDate(y, 9, 1), QDate(y, 2, 1),
-                                {y, 100, DueKind::Monthly, DueSplit::Divide}),
-                 0);
+        QCOMPARE(
+            CriarQuotasAno(c.f.dm(), gil, QDate(y, 9, 1), QDate(y, 2, 1), {y, 100, DueKind::Monthly, DueSplit::Divide}),
+            0);
         QVERIFY(c.months("Gil", y).isEmpty());
     }
 
@@ -468,11 +470,12 @@ private slots:
         for (int i = 0; i < 300; ++i)
             members << QStringLiteral("('Extra %1', 0, 0)").arg(i, 3, 10, QLatin1Char('0'));
         c.f->_db.exec(QStringLiteral("INSERT INTO socio (nome, divida, enabled) VALUES ") + members.join(','));
-        c.f->_db.exec(QStringLiteral("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao,"
-                                     " promocao, divida, total_pago) SELECT %1, %2, id, '2000-01-01', 0, 0, 0 FROM socio"
-                                     " WHERE nome LIKE 'Extra%'")
-                          .arg(c.assoc)
-                          .arg(c.activity));
+        c.f->_db.exec(
+            QStringLiteral("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, data_adesao,"
+                           " promocao, divida, total_pago) SELECT %1, %2, id, '2000-01-01', 0, 0, 0 FROM socio"
+                           " WHERE nome LIKE 'Extra%'")
+                .arg(c.assoc)
+                .arg(c.activity));
         const qint64 last = c.f.scalar(QStringLiteral("SELECT MAX(id) FROM socio")).toLongLong();
         const int before = c.count();
         const QStringList stored = c.stored();
@@ -496,8 +499,9 @@ private slots:
         QVERIFY(!c.f->progress());
 
         // Without the trigger the whole year goes in.
-        QCOMPARE(CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 10, DueKind::Monthly, DueSplit::SameEachMonth}),
-                 300 * 12 + 10 + 6 + 12 + 12 + 12);
+        QCOMPARE(
+            CreateDuesForActivity(c.f.dm(), c.assoc, c.activity, {y, 10, DueKind::Monthly, DueSplit::SameEachMonth}),
+            300 * 12 + 10 + 6 + 12 + 12 + 12);
     }
 };
 

@@ -29,9 +29,10 @@ private slots:
         f.addEnrolment(sailing, rui);
         f.addDue(2026, 1, 10);
         auto dues = [&](qint64 activity, qint64 member) {
-            return f.scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE id_modalidade=%1 AND id_socio=%2")
-                                .arg(activity)
-                                .arg(member))
+            return f
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE id_modalidade=%1 AND id_socio=%2")
+                            .arg(activity)
+                            .arg(member))
                 .toInt();
         };
 
@@ -46,7 +47,8 @@ private slots:
         // Ana's sailing enrolment with its dues; her rowing and Rui's stay.
         QVERIFY(RemoveEnrolmentWithDues(f->_db, anaSailing));
         QCOMPARE(dues(sailing, ana), 0);
-        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id=%1").arg(anaSailing)).toInt(), 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM modalidade_socio WHERE id=%1").arg(anaSailing)).toInt(),
+                 0);
         QCOMPARE(dues(rowing, ana), 1);
         QCOMPARE(dues(sailing, rui), 1);
         QCOMPARE(DuesYears(f->_db), (QList<int>{2026}));

@@ -21,8 +21,8 @@ const QString NoAssociation = QStringLiteral("Antes de utilizar qualquer funçã
                                              "dados da Associação, e selecionar \"Guardar\"!");
 const QString NameEmpty = QStringLiteral("Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!");
 const QString Saved = QStringLiteral("Registo Guardado com sucesso!");
-const QString Protected =
-    QStringLiteral("Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se protegida pelo programa.");
+const QString Protected = QStringLiteral(
+    "Não é possível Apagar esta Modalidade!\r\nEsta Modalidade encontra-se protegida pelo programa.");
 const QString NoChange = QStringLiteral("Não pode alterar o nome nem apagar esta modalidade!");
 
 void typeName(QWidget *w, const QString &text)

@@ -201,10 +201,11 @@ private slots:
             // association stored the window warns.
             script.answer(mbNo);
             click(w, "btnClose");
-            QCOMPARE(script.texts(),
-                     (QStringList{QStringLiteral("Guardar as alterações?"),
-                                  QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir "
-                                                 "os dados da Associação, e selecionar \"Guardar\"!")}));
+            QCOMPARE(
+                script.texts(),
+                (QStringList{QStringLiteral("Guardar as alterações?"),
+                             QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir "
+                                            "os dados da Associação, e selecionar \"Guardar\"!")}));
             QVERIFY(!f->ztAssociacao->isEditing());
             QCOMPARE(f.scalar("SELECT COUNT(*) FROM associacao").toInt(), 0);
         }

@@ -481,9 +481,9 @@ private slots:
                                                   "registar as habituais (Numerário, Multibanco, Transferência "
                                                   "Bancária, Cheque, Débito Directo)?"));
         QCOMPARE(script.shown().first().defaultButton, mbYes);
-        const QStringList stored =
-            c.f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id SEPARATOR '|') FROM pagamento_tipo").toString().split(
-                '|', Qt::SkipEmptyParts);
+        const QStringList stored = c.f.scalar("SELECT GROUP_CONCAT(nome ORDER BY id SEPARATOR '|') FROM pagamento_tipo")
+                                       .toString()
+                                       .split('|', Qt::SkipEmptyParts);
         if (accept) {
             QCOMPARE(script.texts().size(), 1);
             QCOMPARE(stored, UsualPaymentMeans());
@@ -749,9 +749,10 @@ private slots:
         b.button("btnInserirJoia")->click();
         QVERIFY(script.texts().isEmpty());
         // Each value prompt says what it asks.
-        QCOMPARE(p.lines, (QStringList{QStringLiteral("Valor da Joia de Ana (em euros):"),
-                                       QStringLiteral("Ano a que pertence a Joia de Ana (ex.: %1):")
-                                           .arg(QDate::currentDate().year())}));
+        QCOMPARE(p.lines,
+                 (QStringList{
+                     QStringLiteral("Valor da Joia de Ana (em euros):"),
+                     QStringLiteral("Ano a que pertence a Joia de Ana (ex.: %1):").arg(QDate::currentDate().year())}));
         QCOMPARE(c.f.scalar("SELECT mes_num FROM quotas_socios WHERE mes='JOIA'").toInt(), month);
         // Every case has fallen due by now: an earlier year, or January.
         QCOMPARE(c.enrolmentDebt(c.ana), 30.0);
@@ -875,8 +876,8 @@ private slots:
         c.f.addDue(c.year - 2, 1, 10);
         {
             Board b;
-            QCOMPARE(b.years(), (QStringList{QString::number(c.year + 1), QString::number(c.year),
-                                             QString::number(c.year - 2)}));
+            QCOMPARE(b.years(),
+                     (QStringList{QString::number(c.year + 1), QString::number(c.year), QString::number(c.year - 2)}));
             QCOMPARE(b.w.yearList()->currentText(), QString::number(c.year));
             QCOMPARE(b.grid()->dataSet()->value("ano").toInt(), c.year);
         }

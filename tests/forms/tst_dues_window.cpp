@@ -152,8 +152,8 @@ private slots:
         QStringList titles;
         for (int i = 0; i < w.grid()->model()->columnCount(); ++i)
             titles << w.grid()->model()->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"Nº Sócio", "Nome", "N.I.F", "Data Adesão", "Data Saída", "Promoção",
-                                      "T. Dívida", "T. Pago"}));
+        QCOMPARE(titles, (QStringList{"Nº Sócio", "Nome", "N.I.F", "Data Adesão", "Data Saída", "Promoção", "T. Dívida",
+                                      "T. Pago"}));
         // Fitted: the name takes the room, the others at most 100.
         QTRY_VERIFY(w.grid()->columnWidth(1) > 250);
         for (int i : {0, 2, 3, 4, 5, 6, 7})

@@ -458,7 +458,7 @@ private slots:
         click(w, "btnDeleteAll");
         qInfo("window: 20000 enrolments removed in %lld ms", clock.elapsed());
         QVERIFY2(progress.texts().contains(QStringLiteral("Removendo inscrição dos Sócios... "
-                                               "(20000 / 20000)")),
+                                                          "(20000 / 20000)")),
                  qPrintable(progress.texts().join('\n')));
         QVERIFY(f->ztModalidade_Socio->isEmpty());
     }

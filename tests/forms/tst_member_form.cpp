@@ -155,8 +155,12 @@ private slots:
                                       << "O número de NIB é inválido!" << "dbedtNIB";
         QTest::newRow("valid NIB saved") << "Eva" << "" << "" << QStringLiteral("0000000000000000000").append("98")
                                          << "" << "";
-        QTest::newRow("blank name") << "   " << "123456789" << "" << ""
-                                    << "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!" << "dbedtNome";
+        QTest::newRow("blank name") << "   "
+                                    << "123456789"
+                                    << ""
+                                    << ""
+                                    << "Impossível guardar!\r\nO campo: \"Nome\" encontra-se vazio!"
+                                    << "dbedtNome";
     }
     void identityNumbersChain()
     {

@@ -116,7 +116,8 @@ private slots:
                 << how << "Clube" << int(mbYes) << true << "Clube" << QStringList{Question, Saved};
             QTest::addRow("%s, Sim refused", qPrintable(how))
                 << how << "   " << int(mbYes) << false << "" << QStringList{Question, refused};
-            QTest::addRow("%s, Não", qPrintable(how)) << how << "Clube" << int(mbNo) << true << "" << QStringList{Question};
+            QTest::addRow("%s, Não", qPrintable(how))
+                << how << "Clube" << int(mbNo) << true << "" << QStringList{Question};
             QTest::addRow("%s, Cancelar", qPrintable(how))
                 << how << "Clube" << int(mbCancel) << false << "" << QStringList{Question};
         }
@@ -146,8 +147,9 @@ private slots:
             w.close();
         // Only the association's own window messages count here.
         QStringList shown = script.texts();
-        shown.removeAll(QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir os dados "
-                                       "da Associação, e selecionar \"Guardar\"!"));
+        shown.removeAll(
+            QStringLiteral("Antes de utilizar qualquer função do \"Tesselmar\",\r\ndeve introduzir os dados "
+                           "da Associação, e selecionar \"Guardar\"!"));
         QCOMPARE(shown, messages);
         QCOMPARE(w.isVisible(), !closed);
         QCOMPARE(f.scalar("SELECT nome FROM associacao").toString(), stored.isEmpty() ? "Antigo" : stored);

@@ -75,9 +75,9 @@ private slots:
             if (s.anchor.isEmpty())
                 chapters << s.page;
         }
-        const QStringList expected{"inicio.html",    "associacao.html", "socios.html",   "modalidades.html",
-                                   "quotas.html",    "pagamentos.html", "relatorios.html", "correio.html",
-                                   "copias.html",    "exportar.html",   "actualizacoes.html"};
+        const QStringList expected{"inicio.html", "associacao.html", "socios.html",       "modalidades.html",
+                                   "quotas.html", "pagamentos.html", "relatorios.html",   "correio.html",
+                                   "copias.html", "exportar.html",   "actualizacoes.html"};
         QCOMPARE(chapters, expected);
 
         static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
@@ -143,11 +143,16 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("first");
         // Case and accents do not matter; the title counts first.
-        QTest::newRow("title") << "restaurar" << "copias.html#restauro";
-        QTest::newRow("accents ignored") << "palavra-passe de aplicacao" << "correio.html#contas";
-        QTest::newRow("upper case") << "JOIA" << "quotas.html#quadro-socio";
-        QTest::newRow("several words") << "dividir montante meses" << "quotas.html#criar";
-        QTest::newRow("nothing") << "xilofone" << "";
+        QTest::newRow("title") << "restaurar"
+                               << "copias.html#restauro";
+        QTest::newRow("accents ignored") << "palavra-passe de aplicacao"
+                                         << "correio.html#contas";
+        QTest::newRow("upper case") << "JOIA"
+                                    << "quotas.html#quadro-socio";
+        QTest::newRow("several words") << "dividir montante meses"
+                                       << "quotas.html#criar";
+        QTest::newRow("nothing") << "xilofone"
+                                 << "";
     }
 
     void searchFindsSections()

@@ -225,8 +225,7 @@ void TestMailSender::sendFailures()
     QCOMPARE(sender.outcome(), DeliveryResult::SendFailed);
     QVERIFY(calls > 0);
     QCOMPARE(script.texts().size(), 2);
-    QVERIFY2(script.texts().at(1).startsWith("Impossível enviar Mensagem!"),
-             qPrintable(script.texts().at(1)));
+    QVERIFY2(script.texts().at(1).startsWith("Impossível enviar Mensagem!"), qPrintable(script.texts().at(1)));
     QVERIFY(received().isEmpty());
 }
 

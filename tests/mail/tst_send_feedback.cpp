@@ -229,7 +229,9 @@ void TestSendFeedback::failuresLogNothing_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("wrong password") << "normal" << "errada" << "Impossível estabelecer ligação!";
+    QTest::newRow("wrong password") << "normal"
+                                    << "errada"
+                                    << "Impossível estabelecer ligação!";
     QTest::newRow("connection closed mid-send") << "drop" << kSmtpPassword << "Impossível enviar Mensagem!";
 }
 

@@ -17,10 +17,10 @@
 #include "ui/common/message_radio.h"
 #include "ui/common/message_valor.h"
 #include "ui/common/search_window.h"
+#include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/login_window.h"
 #include "ui/main/main_window.h"
-#include "ui/common/window_registry.h"
 #include "ui/main/user_window.h"
 
 #include <QAbstractButton>
@@ -169,8 +169,10 @@ private slots:
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("next");
-        QTest::newRow("association") << "TfmFormularioAssoc" << "dbedtCodPostal";
-        QTest::newRow("member") << "TfmFormularioSocio" << "";
+        QTest::newRow("association") << "TfmFormularioAssoc"
+                                     << "dbedtCodPostal";
+        QTest::newRow("member") << "TfmFormularioSocio"
+                                << "";
     }
     void fieldsAfterTheAddressAreReachedByTab()
     {

@@ -59,12 +59,11 @@ private slots:
         ModuleFixture f;
         TfmFormularioExport w;
         QCOMPARE(w.windowTitle(), QString("Formulário de Exportação e Importação de Dados"));
-        QCOMPARE(offeredNames(w),
-                 QStringList({"Associação", "Tipo de Sócio", "Sócio", "Tipo de Pagamento", "Opção de Pagamento",
-                              "Utilizadores", "Modalidade", "Emails", "Lista de Inscrições (Modalidades)",
-                              "Lista de Inscrições (Sócios)", "Quotas de Sócios", "Contas Gmail",
-                              "Cargos de Órgãos Sociais", "Entidade", "Entidade", "Familiares de Sócio",
-                              "Tipos de Receita"}));
+        QCOMPARE(offeredNames(w), QStringList({"Associação", "Tipo de Sócio", "Sócio", "Tipo de Pagamento",
+                                               "Opção de Pagamento", "Utilizadores", "Modalidade", "Emails",
+                                               "Lista de Inscrições (Modalidades)", "Lista de Inscrições (Sócios)",
+                                               "Quotas de Sócios", "Contas Gmail", "Cargos de Órgãos Sociais",
+                                               "Entidade", "Entidade", "Familiares de Sócio", "Tipos de Receita"}));
         QCOMPARE(w.selectedTable(), f->ztAssociacao);
         select(w, 14, 0);
         QCOMPARE(w.selectedTable(), f->ztEntidade_Docs); // the second "Entidade"

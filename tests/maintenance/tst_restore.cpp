@@ -3,17 +3,17 @@
 // archive or a failing dump leaves the database as it was and the copy taken
 // before the restore is there. Also the backup window itself.
 #include "maintenance/backup.h"
-#include "maintenance/restore_question.h"
-#include "platform/prompt/progress.h"
-#include "ui/common/progress_window.h"
 #include "maintenance/backup_window.h"
+#include "maintenance/restore_question.h"
 #include "platform/globals.h"
+#include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_files.h"
 #include "support/test_installation.h"
+#include "ui/common/progress_window.h"
 
 #include <QDate>
 #include <QProcess>

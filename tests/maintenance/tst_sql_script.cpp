@@ -172,8 +172,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QStringList{} << "UTF-8";
         QTest::newRow("utf-8") << QByteArray("UPDATE t SET n='ção'\n") << QStringList{"UPDATE t SET n='ção'"}
                                << "UTF-8";
-        QTest::newRow("utf-8 with its mark") << QByteArray("\xEF\xBB\xBFUPDATE t SET n='ção €'\r\n")
-                                             << QStringList{"UPDATE t SET n='ção €'"} << "UTF-8";
+        QTest::newRow("utf-8 with its mark")
+            << QByteArray("\xEF\xBB\xBFUPDATE t SET n='ção €'\r\n") << QStringList{"UPDATE t SET n='ção €'"} << "UTF-8";
         QTest::newRow("windows-1252") << QByteArray("UPDATE t SET n='\xE7\xE3o \x80'\r\nSELECT 1\r\n")
                                       << QStringList{"UPDATE t SET n='ção €'", "SELECT 1"} << "Windows-1252";
     }

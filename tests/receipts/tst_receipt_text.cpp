@@ -112,7 +112,8 @@ private slots:
         QTest::newRow("a partial payment counts what was paid")
             << QList<ReceiptDue>{due("Maio", 2025, 1100.25, 1100.25), due("Junho", 2025, 30, 12.5, "Mensal", 0)}
             << "A importância de: Um Mil, Cento e Doze Euros e Setenta e Cinco Cêntimos (1.112,75 €)"
-            << "Referente a: Mensal " << "{ Maio (1.100,25 €) , Junho (30,00 €) } de 2025" << 2;
+            << "Referente a: Mensal "
+            << "{ Maio (1.100,25 €) , Junho (30,00 €) } de 2025" << 2;
     }
     void selections()
     {

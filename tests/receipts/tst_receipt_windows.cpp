@@ -278,8 +278,9 @@ private slots:
         list->toolButton(1)->click();
         QCOMPARE(r.dialogs, QStringList{QStringLiteral("fmFormularioRecibo")});
         QCOMPARE(unnamed, QStringList());
-        QCOMPARE(script.texts(), (QStringList{QStringLiteral("Impossível guardar!\r\nO campo: \"Sócio\" encontra-se vazio!"),
-                                              QStringLiteral("Registo Guardado com sucesso!")}));
+        QCOMPARE(script.texts(),
+                 (QStringList{QStringLiteral("Impossível guardar!\r\nO campo: \"Sócio\" encontra-se vazio!"),
+                              QStringLiteral("Registo Guardado com sucesso!")}));
         QCOMPARE(r.count(), 1);
         const qint64 id = r.f.scalar(QStringLiteral("SELECT id FROM recibo_header")).toLongLong();
         QCOMPARE(r.stored(id, "id_socio").toLongLong(), r.mario);

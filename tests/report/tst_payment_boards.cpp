@@ -311,10 +311,12 @@ private slots:
     {
         QTest::addColumn<bool>("monthly");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("1 Ano") << false << QStringList({"Quadro de Pagamento de Quotas - Natação - 2025", "120,00 €",
-                                                       "Pag. Data"});
-        QTest::newRow("12 Meses") << true << QStringList({"Quadro de Pagamento de Quotas - Natação - 2025", "6,00 €", "4,00 €",
-                                                          "25,00 €", "100,00 €", "TOTAIS"});
+        QTest::newRow("1 Ano") << false
+                               << QStringList(
+                                      {"Quadro de Pagamento de Quotas - Natação - 2025", "120,00 €", "Pag. Data"});
+        QTest::newRow("12 Meses") << true
+                                  << QStringList({"Quadro de Pagamento de Quotas - Natação - 2025", "6,00 €", "4,00 €",
+                                                  "25,00 €", "100,00 €", "TOTAIS"});
     }
     void printPaths()
     {

@@ -91,7 +91,8 @@ QStringList AccessibilityFaults(QWidget *window)
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
             continue;
-        const QString id = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        const QString id = QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                       w->objectName());
         const QString name = accessibleText(w, QAccessible::Name);
         if (auto *b = qobject_cast<QAbstractButton *>(w); b && !insideControl(w, window)) {
             const QString caption = plain(b->text());

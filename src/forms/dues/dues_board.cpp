@@ -1,8 +1,8 @@
 #include "forms/dues/dues_board.h"
 
 #include "data/data_module.h"
-#include "data/dues_removal.h"
 #include "data/dues_creation.h"
+#include "data/dues_removal.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
 #include "ui/common/controls_suspended.h"
@@ -123,16 +123,17 @@ TfmQuadroPagDetails::TfmQuadroPagDetails(QWidget *parent) : QWidget(parent)
     QFont title = font();
     title.setBold(true);
     const QColor titleColour(Qt::darkBlue);
-    dbgridQuotas_->setColumns({{QStringLiteral("P"), QString(), 16, titleColour, title},
-                               {QStringLiteral("Mês"), QStringLiteral("mes"), 95, titleColour, title},
-                               {QStringLiteral("Data Pag."), QStringLiteral("data_pagamento"), 80, titleColour, title},
-                               {QStringLiteral("Montante"), QStringLiteral("montante"), 80, titleColour, title},
-                               {QStringLiteral("Desconto"), QStringLiteral("desconto"), 80, titleColour, title},
-                               {QStringLiteral("Total"), QStringLiteral("total_total"), 80, titleColour, title},
-                               {QStringLiteral("Total Pago"), QStringLiteral("total_pago"), 80, titleColour, title},
-                               {QStringLiteral("Total Dívida"), QStringLiteral("total_divida"), 80, titleColour, title},
-                               {QStringLiteral("Forma de Pag."), QStringLiteral("nome_pagtipo"), 125, titleColour, title},
-                               {QStringLiteral("Pag. Opção"), QStringLiteral("nome_pagopcao"), 125, titleColour, title}});
+    dbgridQuotas_->setColumns(
+        {{QStringLiteral("P"), QString(), 16, titleColour, title},
+         {QStringLiteral("Mês"), QStringLiteral("mes"), 95, titleColour, title},
+         {QStringLiteral("Data Pag."), QStringLiteral("data_pagamento"), 80, titleColour, title},
+         {QStringLiteral("Montante"), QStringLiteral("montante"), 80, titleColour, title},
+         {QStringLiteral("Desconto"), QStringLiteral("desconto"), 80, titleColour, title},
+         {QStringLiteral("Total"), QStringLiteral("total_total"), 80, titleColour, title},
+         {QStringLiteral("Total Pago"), QStringLiteral("total_pago"), 80, titleColour, title},
+         {QStringLiteral("Total Dívida"), QStringLiteral("total_divida"), 80, titleColour, title},
+         {QStringLiteral("Forma de Pag."), QStringLiteral("nome_pagtipo"), 125, titleColour, title},
+         {QStringLiteral("Pag. Opção"), QStringLiteral("nome_pagopcao"), 125, titleColour, title}});
     const QColor paleBlue(0xF0, 0xF5, 0xFF), navy(0x00, 0x00, 0x80);
     const Qt::Alignment right = Qt::AlignRight;
     dbgridQuotas_->setColumnLook(ColDate, {QColor(), QColor(), false, Qt::AlignHCenter});

@@ -1,10 +1,10 @@
 // The tool bar of the dues board: a year of dues or the joining fee for the
 // enrolment on show, a year removed, a receipt asked for.
 #include "data/data_module.h"
+#include "data/dues_creation.h"
 #include "data/dues_removal.h"
 #include "domain/dues_plan.h"
 #include "forms/dues/dues_board.h"
-#include "data/dues_creation.h"
 #include "forms/dues/message_quotas.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
@@ -113,9 +113,7 @@ void TfmQuadroPagDetails::deleteYear()
         // The enrolment's rows of that year (the joining fee of that year
         // included) go together or not at all.
         DM()->RunInTransaction(
-            [&]() {
-                RemoveDuesOfYear(DM()->_db, key.assoc, key.activity, key.member, year.toInt());
-            },
+            [&]() { RemoveDuesOfYear(DM()->_db, key.assoc, key.activity, key.member, year.toInt()); },
             QStringLiteral("Não foi possível apagar as quotas do ano ") + year + QLatin1Char('.'), {&dues()});
         dues().refresh();
         DM()->RecalculateAllDebts();

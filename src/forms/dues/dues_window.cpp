@@ -1,17 +1,17 @@
 #include "forms/dues/dues_window.h"
 
 #include "data/data_module.h"
-#include "forms/dues/dues_board.h"
 #include "data/dues_creation.h"
+#include "forms/dues/dues_board.h"
 #include "forms/dues/dues_grid_cells.h"
 #include "forms/dues/message_quotas.h"
-#include "ui/common/form_helpers.h"
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/busy_page.h"
 #include "ui/common/controls_suspended.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 
@@ -98,13 +98,12 @@ TfmQuadroPag::TfmQuadroPag(QWidget *parent) : QWidget(parent)
     dbgridListaSocios_->setMinimumHeight(80);
     dbgridListaSocios_->setDataSet(DM()->ztModalidade_Socio);
     SetupGridColumns(dbgridListaSocios_,
-                     {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("N.I.F"), QStringLiteral("Data Adesão"),
-                      QStringLiteral("Data Saída"), QStringLiteral("Promoção"), QStringLiteral("T. Dívida"),
-                      QStringLiteral("T. Pago")},
+                     {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("N.I.F"),
+                      QStringLiteral("Data Adesão"), QStringLiteral("Data Saída"), QStringLiteral("Promoção"),
+                      QStringLiteral("T. Dívida"), QStringLiteral("T. Pago")},
                      {QStringLiteral("codigo_interno"), QStringLiteral("socio_nome"), QStringLiteral("socio_nif"),
-                      QStringLiteral("data_adesao"),
-                      QStringLiteral("data_saida"), QStringLiteral("promocao"), QStringLiteral("divida"),
-                      QStringLiteral("total_pago")},
+                      QStringLiteral("data_adesao"), QStringLiteral("data_saida"), QStringLiteral("promocao"),
+                      QStringLiteral("divida"), QStringLiteral("total_pago")},
                      StartWidths, QColor(Qt::black), QStringLiteral("Tahoma"), 8);
     dbgridListaSocios_->setItemDelegate(new CentredCellsDelegate({1}, dbgridListaSocios_));
     // A title click sorts with the dues, members and activities frozen.

@@ -1,10 +1,10 @@
 #include "forms/members/activity_window.h"
 
 #include "data/data_module.h"
-#include "ui/common/form_helpers.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"

@@ -1,10 +1,10 @@
 #include "forms/members/association_window.h"
 
 #include "data/data_module.h"
-#include "ui/common/form_helpers.h"
 #include "platform/busy_cursor.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/message_radio.h"
 #include "ui/common/messages.h"

@@ -1,8 +1,8 @@
 #include "forms/members/enrolment_record_window.h"
 
 #include "data/data_module.h"
-#include "ui/common/form_helpers.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
 #include "ui/common/screen_fit.h"
@@ -48,7 +48,8 @@ TfmFichaInscriModalidade::TfmFichaInscriModalidade(QWidget *parent)
     edit(QStringLiteral("Total Dívida:"), "dbedtDivida", "divida", 160, true);
     edit(QStringLiteral("Total Pago:"), "dbedtTotalPago", "total_pago", 192, true);
 
-    AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
+    AddButtonBand(this,
+                  {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
     // On a small screen the window scrolls.
     FitFixedWindow(*this);
 }

@@ -1,14 +1,14 @@
 #include "forms/members/enrolment_window.h"
 
 #include "data/data_module.h"
-#include "data/member_choice.h"
 #include "data/dues_removal.h"
 #include "data/enrolment_bulk.h"
-#include "ui/common/form_helpers.h"
+#include "data/member_choice.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/controls_suspended.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 #include "ui/common/screen_fit.h"
@@ -89,8 +89,8 @@ TfmFormularioInscSocios::TfmFormularioInscSocios(QWidget *parent)
         grid->setDataSet(rows);
         grid->setColumns({{QStringLiteral("Nº Sócio"), QString::fromLatin1(number), 56, QColor(Qt::darkBlue), title},
                           {QStringLiteral("Sócio Nome"), QString::fromLatin1(field), 180, QColor(Qt::darkBlue), title},
-                          {QStringLiteral("N.I.F"), QString::fromLatin1(nif), BoldCellWidth(grid, QString::fromLatin1(NifSample)),
-                           QColor(Qt::darkBlue), title}});
+                          {QStringLiteral("N.I.F"), QString::fromLatin1(nif),
+                           BoldCellWidth(grid, QString::fromLatin1(NifSample)), QColor(Qt::darkBlue), title}});
         // The name takes what the number and the NIF leave.
         grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         return std::make_pair(grid, search);
@@ -298,9 +298,7 @@ void TfmFormularioInscSocios::removeSelected()
             // The enrolment's dues and the enrolment go together or not at
             // all; after a failure the rest is left as it is.
             const bool removed = DM()->RunInTransaction(
-                [&]() {
-                    RemoveEnrolmentWithDues(DM()->_db, e.id);
-                },
+                [&]() { RemoveEnrolmentWithDues(DM()->_db, e.id); },
                 QStringLiteral("Não foi possível remover a inscrição de \"") + e.name +
                     QStringLiteral("\".\r\nA inscrição e as suas quotas ficaram como estavam."),
                 {enrolments_, DM()->ztSocio_Mod});
@@ -314,9 +312,8 @@ void TfmFormularioInscSocios::removeSelected()
 
 void TfmFormularioInscSocios::removeAll()
 {
-    if (ShowMessageDialog(QStringLiteral("Deseja remover todas as inscrições?"), MsgKind::Warning,
-                          mbYes | mbCancel, mbCancel) !=
-        mbYes)
+    if (ShowMessageDialog(QStringLiteral("Deseja remover todas as inscrições?"), MsgKind::Warning, mbYes | mbCancel,
+                          mbCancel) != mbYes)
         return;
     if (ShowMessageDialog(QStringLiteral("Lista de Quotas associadas a esta Modalidade, serão removidas!"),
                           MsgKind::Warning, mbYes | mbCancel, mbCancel) != mbYes)

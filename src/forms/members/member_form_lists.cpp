@@ -85,7 +85,8 @@ void TfmFormularioSocio::enrolmentCommand(int tag)
         if (enrolments.isEmpty() || enrolments.state() == ds::DataSet::State::Insert)
             break;
         if (ShowMessageDialog(QStringLiteral("Deseja Remover o Sócio da Modalidade: \"") +
-                                  enrolments.value(QStringLiteral("nome_modalidade")).toString() + QStringLiteral("\"?"),
+                                  enrolments.value(QStringLiteral("nome_modalidade")).toString() +
+                                  QStringLiteral("\"?"),
                               MsgKind::Confirmation, mbYes | mbNo, mbNo) == mbYes)
             DM()->DeleteRecord(enrolments);
         break;

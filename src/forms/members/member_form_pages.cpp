@@ -280,14 +280,13 @@ QWidget *TfmFormularioSocio::buildEnrolmentPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tsModalidades"));
-    dbgridModalidades_ =
-        listGrid(page, QStringLiteral("dbgridModalidades"), QStringLiteral("Inscrição de Modalidades"),
-                 DM()->ztSocio_Mod,
-                 {QStringLiteral("Modalidade Nome"), QStringLiteral("Data Adesão"), QStringLiteral("Data Saída"),
-                  QStringLiteral("Promoção"), QStringLiteral("Dívida")},
-                 {QStringLiteral("nome_modalidade"), QStringLiteral("data_adesao"), QStringLiteral("data_saida"),
-                  QStringLiteral("promocao"), QStringLiteral("divida")},
-                 {220, 100, 100, 90, 90});
+    dbgridModalidades_ = listGrid(page, QStringLiteral("dbgridModalidades"), QStringLiteral("Inscrição de Modalidades"),
+                                  DM()->ztSocio_Mod,
+                                  {QStringLiteral("Modalidade Nome"), QStringLiteral("Data Adesão"),
+                                   QStringLiteral("Data Saída"), QStringLiteral("Promoção"), QStringLiteral("Dívida")},
+                                  {QStringLiteral("nome_modalidade"), QStringLiteral("data_adesao"),
+                                   QStringLiteral("data_saida"), QStringLiteral("promocao"), QStringLiteral("divida")},
+                                  {220, 100, 100, 90, 90});
     dbgridModalidades_->setGeometry(8, 8, 644, 484);
     enrolmentButtons_ = listButtons(page, QStringLiteral("M"), 652, 500);
     for (QPushButton *b : enrolmentButtons_)

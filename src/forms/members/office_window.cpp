@@ -1,8 +1,8 @@
 #include "forms/members/office_window.h"
 
 #include "data/data_module.h"
-#include "ui/common/form_helpers.h"
 #include "ui/common/db_edit.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/screen_fit.h"
 
@@ -46,7 +46,8 @@ TfmFichaCargos::TfmFichaCargos(QWidget *parent) : QDialog(parent), officers_(DM(
     requiredMark(dbedtNome_);
     requiredMark(dbedtPessoa_);
 
-    AddButtonBand(this, {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
+    AddButtonBand(this,
+                  {{"btnSave", "Guardar", [this]() { save(); }}, {"btnCancel", "Cancelar", [this]() { reject(); }}});
     // On a small screen the window scrolls.
     FitFixedWindow(*this);
 }

@@ -1,8 +1,8 @@
 #include "forms/members/reference_form.h"
 
 #include "domain/identity.h"
-#include "ui/common/form_helpers.h"
 #include "ui/common/data_widgets.h"
+#include "ui/common/form_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/pictures.h"
 #include "ui/common/search_window.h"

@@ -95,7 +95,8 @@ private:
 
 ProgressScript::ProgressScript()
 {
-    SetProgressDisplayMaker([this](const WorkProgress &work) { return std::make_unique<ScriptedDisplay>(*this, work); });
+    SetProgressDisplayMaker(
+        [this](const WorkProgress &work) { return std::make_unique<ScriptedDisplay>(*this, work); });
 }
 
 ProgressScript::~ProgressScript() { SetProgressDisplayMaker({}); }

@@ -31,8 +31,7 @@ using MsgButtons = unsigned;
 // pressed (closing the box without a button counts as Cancel). Enter
 // answers `defaultButton`, or the first button when none is named: a
 // question that destroys or undoes something names its safe answer.
-MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons,
-                            MsgButton defaultButton = mbNone);
+MsgButton ShowMessageDialog(const QString &text, MsgKind kind, MsgButtons buttons, MsgButton defaultButton = mbNone);
 
 // Runs a dialog modally (QDialog::exec) unless a test runner is installed.
 int RunModal(QDialog &dialog);

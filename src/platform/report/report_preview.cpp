@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QToolBar>
 #include <QToolButton>
 

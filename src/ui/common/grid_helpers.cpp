@@ -8,12 +8,12 @@
 #include "ui/common/grid_editing.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <QHash>
 #include <QSet>

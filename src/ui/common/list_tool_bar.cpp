@@ -1,9 +1,9 @@
 #include "ui/common/list_tool_bar.h"
 
+#include "platform/accessible_combo.h"
 #include "platform/busy_cursor.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/filter.h"
-#include "platform/accessible_combo.h"
 #include "platform/dataset/format.h"
 #include "ui/common/pictures.h"
 #include "ui/common/window_keys.h"

@@ -140,10 +140,9 @@ private:
 
 void InstallProgressWindow()
 {
-    prompt::SetProgressDisplayMaker(
-        [](const WorkProgress &work) -> std::unique_ptr<ProgressDisplay> {
-            if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-                return nullptr;
-            return std::make_unique<WindowDisplay>(work);
-        });
+    prompt::SetProgressDisplayMaker([](const WorkProgress &work) -> std::unique_ptr<ProgressDisplay> {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return nullptr;
+        return std::make_unique<WindowDisplay>(work);
+    });
 }

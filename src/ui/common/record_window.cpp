@@ -1,8 +1,8 @@
 #include "ui/common/record_window.h"
 
+#include "platform/accessible_combo.h"
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
-#include "platform/accessible_combo.h"
 #include "ui/common/field_link.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_keys.h"
@@ -162,7 +162,8 @@ bool RecordWindow::mayClose()
 {
     if (!button(QStringLiteral("btnSave")) || !hasUnsavedTyping())
         return true;
-    switch (ShowMessageDialog(QStringLiteral("Guardar as alterações?"), MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+    switch (
+        ShowMessageDialog(QStringLiteral("Guardar as alterações?"), MsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
     case mbYes:
         pressButton("btnSave");
         return !hasUnsavedTyping();

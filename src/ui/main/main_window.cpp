@@ -12,21 +12,21 @@
 #include "ui/main/wheel_to_keys.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTabBar>
-#include <QDateTime>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>

@@ -14,11 +14,11 @@
 #include "ui/main/main_window.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QFontMetrics>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTreeWidget>
