@@ -9,6 +9,7 @@
 #include "platform/globals.h"
 #include "platform/report/report_engine.h"
 #include "receipts/receipt_table.h"
+#include "support/stored_receipt.h"
 #include "receipts/receipt_text.h"
 #include "reports/payment_board_data.h"
 #include "reports/payment_board_reports.h"
@@ -124,20 +125,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("(30,00 €)")));
 
         OpenReceiptTable();
-        ds::DataSet &r = ReceiptTable();
-        r.append();
-        r.setValue(QStringLiteral("id_socio"), member);
-        r.setValue(QStringLiteral("nome_socio"), QStringLiteral("João"));
-        r.setValue(QStringLiteral("data_emisao"), QDate(2026, 3, 14));
-        r.setValue(QStringLiteral("montante"), 30.0);
-        r.setValue(QStringLiteral("total_desconto"), 0.0);
-        r.setValue(QStringLiteral("total_total"), 30.0);
-        r.setValue(QStringLiteral("montante_extenso"), text);
-        r.setValue(QStringLiteral("ano"), 2026);
-        r.setValue(QStringLiteral("mes"), 3);
-        r.setValue(QStringLiteral("dia"), 14);
-        r.setValue(QStringLiteral("enabled"), 0);
-        QVERIFY(r.post());
+        QVERIFY(StoreReceipt(member, QStringLiteral("João"), 30.0, text) > 0);
 
         report::Layout layout = reports::ReceiptSheet(nullptr);
         const report::Page page = report::AllPages(layout).first();

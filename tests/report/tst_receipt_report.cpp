@@ -12,6 +12,7 @@
 #include "receipts/receipt_issue_window.h"
 #include "receipts/receipt_list_window.h"
 #include "receipts/receipt_table.h"
+#include "support/stored_receipt.h"
 #include "reports/layout_report.h"
 #include "reports/receipt_report.h"
 #include "support/accessibility.h"
@@ -93,22 +94,8 @@ struct ReceiptFixture {
 
     void addReceipt(const QString &text = StoredText, const QString &name = QStringLiteral("João Conceição"))
     {
-        const qint64 member = f.addMember(name);
-        ds::DataSet &r = ReceiptTable();
-        r.append();
-        r.setValue(QStringLiteral("id_socio"), member);
-        r.setValue(QStringLiteral("nome_socio"), name);
-        r.setValue(QStringLiteral("data_emisao"), QDate(2026, 3, 14));
-        r.setValue(QStringLiteral("montante"), 35.5);
-        r.setValue(QStringLiteral("total_desconto"), 0.0);
-        r.setValue(QStringLiteral("total_total"), 35.5);
-        r.setValue(QStringLiteral("montante_extenso"), text);
-        r.setValue(QStringLiteral("ano"), 2026);
-        r.setValue(QStringLiteral("mes"), 3);
-        r.setValue(QStringLiteral("dia"), 14);
-        r.setValue(QStringLiteral("enabled"), 0);
-        QVERIFY(r.post());
-        receipt = r.value(QStringLiteral("id")).toLongLong();
+        receipt = StoreReceipt(f.addMember(name), name, 35.5, text);
+        QVERIFY(receipt > 0);
     }
 };
 
