@@ -100,8 +100,9 @@ void installSignalHandlers()
         sigaction(s, &sa, nullptr);
 }
 
-// The end of the run: store and close, the exit backup, the server stopped.
-void finishProgram(TDMDB &dm)
+// The end of the run: store and close, the exit backup, the server stopped
+// once no command of the command line works on it any more.
+void finishProgram(TDMDB &dm, ServerUseLock &use)
 {
     try {
         dm.Shutdown();
@@ -113,6 +114,7 @@ void finishProgram(TDMDB &dm)
     }
     if (dm.BackupOnExit)
         RunDefaultBackup();
+    WaitForServerGuests(use);
     SwitchDatabaseServer(dm._db, false);
 }
 
@@ -141,10 +143,15 @@ int RunProgram(int argc, char *argv[])
         return 1;
     }
 
-    // A second instance never touches the first one's server.
+    // Long work shows its progress window (with "Cancelar" where it can be
+    // undone); the wait for a command of the command line is the first.
+    InstallProgressWindow();
+    // A second instance never touches the first one's server, nor the
+    // windows a command's.
     InstanceLock lock;
     if (!AcquireInstanceLock(lock))
         return 1;
+    ServerUseLock use;
 
     // Members' personal data: what the program writes is its owner's alone,
     // and an older installation's folder and backups are made so.
@@ -154,8 +161,6 @@ int RunProgram(int argc, char *argv[])
     RemoveInterruptedArchives(AppDir() + QStringLiteral("AppData/db_backup/"));
 
     RegisterAllWindows();
-    // Long work shows its progress window (with "Cancelar" where it can be undone).
-    InstallProgressWindow();
     // F1 in any window opens the manual at that window's section.
     InstallHelpKey();
     // A database script of an update starts the server through it.
@@ -201,7 +206,10 @@ int RunProgram(int argc, char *argv[])
         } else {
             dm.BackupOnExit = false;
         }
-        finishProgram(dm);
+        finishProgram(dm, use);
     }
+    // The server is stopped: a command waiting for it may now start its own.
+    lock.release();
+    use.release();
     return result;
 }

@@ -205,6 +205,20 @@ void reportConnectError(const QString &code, const QString &state, const QString
         ShowMessageDialog(LastErrorDetail, MsgKind::Warning, mbOK);
 }
 
+// Points `db` at this installation's server with its own account, as its
+// my.ini says.
+void usePrivateServer(ds::Connection &db)
+{
+    const ServerEndpoint at = PrivateServerEndpoint();
+    ds::ConnectionParams params = db.params();
+    params.port = at.port;
+    params.socket = at.socket;
+    const ServerAccount account = PrivateServerAccount();
+    params.user = account.user;
+    params.password = account.password;
+    db.setParams(params);
+}
+
 bool startServer(ds::Connection &db)
 {
     const ServerWaits waits = ServerSwitchWaits();
@@ -261,14 +275,7 @@ bool startServer(ds::Connection &db)
         return false;
     }
 
-    ds::ConnectionParams params = db.params();
-    params.port = at.port;
-    params.socket = at.socket;
-    // The installation's own account, as its my.ini says.
-    const ServerAccount account = PrivateServerAccount();
-    params.user = account.user;
-    params.password = account.password;
-    db.setParams(params);
+    usePrivateServer(db);
     try {
         db.open();
     } catch (const ds::DbError &e) {
@@ -467,6 +474,19 @@ bool SwitchDatabaseServer(ds::Connection &db, bool start)
         return false;
     }
     return startServer(db);
+}
+
+bool ConnectToRunningServer(ds::Connection &db, QString *why)
+{
+    usePrivateServer(db);
+    try {
+        db.open();
+    } catch (const std::exception &e) {
+        if (why)
+            *why = QString::fromUtf8(e.what());
+        return false;
+    }
+    return db.isOpen();
 }
 
 bool StartConnectionAttempts(ds::Connection &db, int maxAttempts, const std::function<void(int)> &onAttempt)

@@ -25,6 +25,10 @@ ServerWaits &ServerSwitchWaits();
 // server; always false.
 bool SwitchDatabaseServer(ds::Connection &db, bool start);
 
+// Opens `db` on this installation's server that someone else started,
+// starting nothing and showing nothing; false with the reason in `why`.
+bool ConnectToRunningServer(ds::Connection &db, QString *why = nullptr);
+
 // Calls SwitchDatabaseServer(db, true) until it succeeds, at most
 // `maxAttempts` times and never once the program is asked to end; every
 // attempt restarts the server. `onAttempt` hears each attempt's number.

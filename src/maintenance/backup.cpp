@@ -7,6 +7,7 @@
 #include "data/schema_upgrade.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/busy_cursor.h"
+#include "platform/file_lock.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"
 #include "platform/prompt/prompt.h"
@@ -406,7 +407,7 @@ QString rereadOpenTables(bool restored)
 }
 
 bool backup(const QString &host, const QString &user, const QString &file, const QString &tools,
-            const QString &database, const QString &password, bool showProgress)
+            const QString &database, const QString &password, bool showProgress, QString *archive = nullptr)
 {
     QString dump = file;
     if (dump.isEmpty() || dump.endsWith(QLatin1Char('/')))
@@ -414,8 +415,17 @@ bool backup(const QString &host, const QString &user, const QString &file, const
     Outcome done;
     {
         Progress progress(showProgress, QStringLiteral("Backup"));
+        // The exit backup and a command's never write at once.
+        FileLock writing(AppDir() + QStringLiteral("AppData/tesselmar-backup.lock"));
+        if (!writing.tryLock(FileLock::Mode::Alone)) {
+            progress.step(QStringLiteral("À espera de outra cópia de segurança em curso..."), 0);
+            writing.lock(FileLock::Mode::Alone, -1, [] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                return true;
+            });
+        }
         progress.step(QStringLiteral("A fazer o backup da base de dados..."), 0);
-        done = dumpDatabase(host, user, dump, tools, database, password);
+        done = dumpDatabase(host, user, dump, tools, database, password, archive);
     } // the progress window (always on top) is gone before any message
     if (!done.ok)
         warn(BackupFailText, done.detail);
@@ -578,6 +588,46 @@ bool BackupRestoreInstallation(bool backup, bool showSuccess)
 }
 
 bool RunDefaultBackup() { return BackupRestoreInstallation(true, false); }
+
+QString BackupInstallationTo(const QString &target)
+{
+    const ServerAccount account = PrivateServerAccount();
+    QString archive;
+    BusyCursor busy;
+    if (!backup(QStringLiteral("localhost"), account.user, target, AppDir() + QStringLiteral("AppData/mysql/bin/"),
+                QStringLiteral("tesselmar"), account.password, true, &archive))
+        return {};
+    return archive;
+}
+
+bool RestoreInstallationFrom(const QString &file)
+{
+    TObj_Backup b;
+    const ServerAccount account = PrivateServerAccount();
+    return b.BackupRestore(QStringLiteral("localhost"), account.user, false, false, file,
+                           AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
+                           account.password);
+}
+
+QString RestoreFileProblem(const QString &file)
+{
+    if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
+        return QStringLiteral("Não foi possível ler o ficheiro \"%1\": não existe ou não pode ser lido.").arg(file);
+    if (!isZipArchive(file)) {
+        const DumpCheck check = CheckDumpFile(file);
+        return check.ok ? QString() : check.reason;
+    }
+    QList<ZipEntry> entries;
+    QString why;
+    if (!ListZipEntries(file, &entries, &why))
+        return QStringLiteral("O arquivo \"%1\" não pôde ser lido: %2").arg(file, why);
+    for (const ZipEntry &e : std::as_const(entries))
+        if (!IsSafeZipEntry(e))
+            return QStringLiteral("O arquivo contém uma entrada recusada: \"%1\".").arg(e.name);
+    if (dumpEntry(file, entries).isEmpty())
+        return QStringLiteral("O arquivo não contém um ficheiro .sql.");
+    return {};
+}
 
 int RemoveInterruptedArchives(const QString &folder)
 {

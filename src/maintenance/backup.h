@@ -44,3 +44,18 @@ int RemoveInterruptedArchives(const QString &folder);
 // The exit backup: backup without a success message into
 // AppData/db_backup/ with this installation's tools.
 bool RunDefaultBackup();
+
+// The same backup into `target`: a folder (ending in '/') takes the dated
+// name, a file names the archive (".zip" put in place of its extension).
+// Returns the archive's path; empty after the failure was told. Two
+// backups of one installation (the exit backup, a command's) never write
+// at once: the second waits for the first.
+QString BackupInstallationTo(const QString &target);
+
+// The restore of `file` without asking (the caller asked): its safety copy,
+// its checks and its messages as BackupRestore's.
+bool RestoreInstallationFrom(const QString &file);
+
+// Whether `file` is a dump this program can restore, or an archive holding
+// one: empty when it is, else why not. Nothing is changed.
+QString RestoreFileProblem(const QString &file);

@@ -59,19 +59,41 @@ QDateTime BackupCopyDate(const QString &file)
     return made.isValid() ? made : QFileInfo(file).lastModified();
 }
 
-QString RestoreQuestion(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now)
+namespace {
+
+QString copyMade(const QDateTime &made)
 {
-    const QString when = made.isValid()
-                             ? QStringLiteral("feita em ") + made.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm"))
-                             : QStringLiteral("de data desconhecida");
-    return QStringLiteral("Deseja restaurar a cópia \"%1\", %2?\r\n\r\n").arg(QFileInfo(file).fileName(), when) +
-           QStringLiteral("Todos os dados actuais serão substituídos pelos da cópia") +
+    return made.isValid() ? QStringLiteral("feita em ") + made.toString(QStringLiteral("dd/MM/yyyy 'às' HH:mm"))
+                          : QStringLiteral("de data desconhecida");
+}
+
+// What a restore replaces, as a sentence ending in '.'.
+QString replaced(const std::optional<RegisterCounts> &now, const QString &verb)
+{
+    return QStringLiteral("Todos os dados actuais %1 substituídos pelos da cópia").arg(verb) +
            (now ? QStringLiteral(": ") + counted(now->members, "sócio", "sócios") + QStringLiteral(", ") +
                       counted(now->activities, "modalidade", "modalidades") + QStringLiteral(", ") +
                       counted(now->dues, "quota", "quotas") + QStringLiteral(" e ") +
                       counted(now->receipts, "recibo", "recibos") +
                       QStringLiteral(", com a associação, os utilizadores e o correio")
                 : QString()) +
-           QStringLiteral(".\r\nAntes disso, os dados actuais são guardados numa cópia \"antes_restauro_…\" "
+           QStringLiteral(".");
+}
+
+} // namespace
+
+QString RestoreQuestion(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now)
+{
+    return QStringLiteral("Deseja restaurar a cópia \"%1\", %2?\r\n\r\n").arg(QFileInfo(file).fileName(), copyMade(made)) +
+           replaced(now, QStringLiteral("serão")) +
+           QStringLiteral("\r\nAntes disso, os dados actuais são guardados numa cópia \"antes_restauro_…\" "
                           "na pasta de backups.");
+}
+
+QString RestorePreview(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now)
+{
+    return QStringLiteral("A cópia \"%1\", %2, substituiria o registo.\r\n").arg(QFileInfo(file).fileName(), copyMade(made)) +
+           replaced(now, QStringLiteral("seriam")) +
+           QStringLiteral("\r\nNada foi alterado. Para restaurar, repita o comando com --confirmar (antes, os dados "
+                          "actuais são guardados numa cópia \"antes_restauro_…\" na pasta de backups).");
 }

@@ -16,3 +16,7 @@ QDateTime BackupCopyDate(const QString &file);
 // The question: the copy's name and date, and the counts of what it
 // replaces (none told when they could not be read).
 QString RestoreQuestion(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now);
+
+// What the command line says for a restore not confirmed yet: the copy,
+// what it would replace, and that nothing was changed.
+QString RestorePreview(const QString &file, const QDateTime &made, const std::optional<RegisterCounts> &now);

@@ -1,0 +1,58 @@
+#include "cli/command.h"
+#include "cli/command_functions.h"
+
+namespace cli {
+
+namespace {
+
+const QString Para = QStringLiteral("--para");
+const QString Confirmar = QStringLiteral("--confirmar");
+const QString Simular = QStringLiteral("--simular");
+
+} // namespace
+
+const QList<Command> &CommandTable()
+{
+    // A new command joins by one entry here (and its function in a file of
+    // its own).
+    static const QList<Command> table = {
+        {QStringLiteral("backup"), QStringLiteral("backup [--para FICHEIRO.zip]"),
+         QStringLiteral("Faz uma cópia de segurança da base de dados (a mesma do backup à saída) e mostra onde ficou."),
+         Access::Shared, RunBackupCommand, {Para}, {}, 0, 0},
+        {QStringLiteral("restaurar"), QStringLiteral("restaurar FICHEIRO.zip [--confirmar]"),
+         QStringLiteral("Repõe uma cópia de segurança; sem --confirmar só diz o que seria substituído."),
+         Access::Alone, RunRestoreCommand, {}, {Confirmar}, 1, 1},
+        {QStringLiteral("exportar"), QStringLiteral("exportar TABELA FICHEIRO"),
+         QStringLiteral("Exporta uma tabela para .csv ou .xlsx, conforme a extensão do ficheiro."), Access::Shared,
+         RunExportCommand, {}, {}, 2, 2},
+        {QStringLiteral("importar"), QStringLiteral("importar TABELA FICHEIRO [--simular]"),
+         QStringLiteral("Importa um ficheiro .csv, .xlsx ou .xls para uma tabela; --simular não altera nada."),
+         Access::Shared, RunImportCommand, {}, {Simular}, 2, 2},
+        {QStringLiteral("relatorio"),
+         QStringLiteral("relatorio --lista | relatorio NOME --pdf FICHEIRO [--ano A] [--mes M] [--modalidade ID] "
+                        "[--socio ID]"),
+         QStringLiteral("Guarda um relatório impresso do programa em PDF; --lista mostra os relatórios e as opções."),
+         Access::Shared, RunReportCommand,
+         {QStringLiteral("--pdf"), QStringLiteral("--ano"), QStringLiteral("--mes"), QStringLiteral("--modalidade"),
+          QStringLiteral("--socio")},
+         {QStringLiteral("--lista")}, 0, 1},
+        {QStringLiteral("sql"), QStringLiteral("sql FICHEIRO.sql"),
+         QStringLiteral("Executa um script SQL como a janela de scripts SQL."), Access::Shared, RunSqlCommand, {}, {},
+         1, 1},
+        {QStringLiteral("verificar"), QStringLiteral("verificar"),
+         QStringLiteral("Verifica o registo (dívidas, quotas, inscrições, recibos); termina com 1 se encontrar "
+                        "problemas."),
+         Access::Shared, RunCheckCommand, {}, {}, 0, 0},
+    };
+    return table;
+}
+
+const Command *FindCommand(const QString &name)
+{
+    for (const Command &c : CommandTable())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+} // namespace cli

@@ -1,0 +1,36 @@
+#include "cli/command.h"
+#include "cli/command_functions.h"
+
+#include "data/data_module.h"
+#include "data/register_counts.h"
+#include "maintenance/backup.h"
+#include "maintenance/restore_question.h"
+
+#include <QFileInfo>
+
+namespace cli {
+
+int RunRestoreCommand(CommandContext &context)
+{
+    const Arguments given = context.arguments();
+    const QString file = QFileInfo(given.positional().first()).absoluteFilePath();
+    // A file that cannot be restored is refused before anything is touched,
+    // confirmed or not.
+    if (const QString problem = RestoreFileProblem(file); !problem.isEmpty())
+        return context.fail(problem + QStringLiteral(" Nada foi alterado."));
+    if (!given.has(QStringLiteral("--confirmar"))) {
+        std::optional<RegisterCounts> now;
+        try {
+            now = CountRegister(context.dm->_db);
+        } catch (const std::exception &) {
+        }
+        context.out(RestorePreview(file, BackupCopyDate(file), now));
+        return Done;
+    }
+    if (!RestoreInstallationFrom(file))
+        return Failed; // told by the restore, with what became of the register
+    context.out(QStringLiteral("Restauro efectuado com sucesso a partir de \"%1\".").arg(file));
+    return Done;
+}
+
+} // namespace cli
