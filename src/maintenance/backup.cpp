@@ -594,7 +594,9 @@ QString BackupInstallationTo(const QString &target)
     const ServerAccount account = PrivateServerAccount();
     QString archive;
     BusyCursor busy;
-    if (!backup(QStringLiteral("localhost"), account.user, target, AppDir() + QStringLiteral("AppData/mysql/bin/"),
+    // The dump inside is named as the archive, with ".sql".
+    const QString dump = target.endsWith(QLatin1Char('/')) ? target : changeExtension(target, QStringLiteral(".sql"));
+    if (!backup(QStringLiteral("localhost"), account.user, dump, AppDir() + QStringLiteral("AppData/mysql/bin/"),
                 QStringLiteral("tesselmar"), account.password, true, &archive))
         return {};
     return archive;

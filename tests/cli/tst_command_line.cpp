@@ -1,0 +1,217 @@
+// The command line as a user's script meets it: usage and exit statuses,
+// a backup that restores to the same rows, a restore only when confirmed,
+// and the folder's lock shared with the windows - a command beside the
+// windows uses their server and never stops it, a command alone starts and
+// stops its own, the windows wait for a command and a command waits for
+// nobody it cannot see.
+#include "app/instance_lock.h"
+#include "platform/globals.h"
+#include "platform/process/process.h"
+#include "platform/prompt/progress.h"
+#include "platform/prompt/prompt.h"
+#include "platform/server/server_paths.h"
+#include "support/command_run.h"
+#include "support/test_installation.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+    TestInstallation &inst() { return TestInstallation::instance(); }
+
+    qint64 count(const QString &sql)
+    {
+        QSqlQuery q = inst().db().exec(sql);
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    qint64 memberCount() { return count(QStringLiteral("SELECT COUNT(*) FROM socio")); }
+
+    void addMember(const QString &name)
+    {
+        inst().db().exec(QStringLiteral("INSERT INTO socio (nome, divida, enabled) VALUES (?, 0, 1)"), {name});
+    }
+
+private slots:
+    void initTestCase() { inst(); }
+    void init()
+    {
+        inst().activate();
+        inst().reset();
+    }
+
+    void usageAndStatuses_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "importar TABELA FICHEIRO [--simular]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "verificar" << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QStringLiteral("tesselmar %1\n").arg(ProgramVersion)
+                                 << "";
+        QTest::newRow("-V") << QStringList{"-V"} << 0 << QStringLiteral("tesselmar %1\n").arg(ProgramVersion) << "";
+        QTest::newRow("unknown command") << QStringList{"copiar"} << 2 << "" << "Comando desconhecido: copiar";
+        QTest::newRow("missing argument") << QStringList{"restaurar"} << 2 << ""
+                                          << "Utilização: tesselmar restaurar FICHEIRO.zip [--confirmar]";
+        QTest::newRow("argument too many") << QStringList{"verificar", "x"} << 2 << "" << "Argumento a mais: x.";
+        QTest::newRow("unknown option") << QStringList{"backup", "--depressa"} << 2 << ""
+                                        << "Opção desconhecida: --depressa.";
+        QTest::newRow("option without value") << QStringList{"backup", "--para"} << 2 << ""
+                                              << "Falta o valor de --para.";
+    }
+
+    void usageAndStatuses()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        // The folder is never looked at for these: a folder that is none
+        // changes nothing.
+        const CommandResult r = RunTesselmar(args, "/nonexistent");
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.out.contains(out), qPrintable(r.out));
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        if (status == 0)
+            QVERIFY(r.err.isEmpty());
+    }
+
+    // The windows' server is used as it is and outlives the command; the
+    // archive restores the rows it held.
+    void backupBesideTheWindowsRestoresToTheSameRows()
+    {
+        addMember("Ana Lopes");
+        addMember("Rui Sá");
+        QTemporaryDir out;
+        InstanceLock windows;
+        QVERIFY(windows.tryAcquire());
+        const QString archive = out.path() + "/noite.zip";
+        const CommandResult r = RunTesselmar({"backup", "--para", archive}, inst().folder());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out.trimmed(), archive);
+        QVERIFY(r.err.isEmpty());
+        QVERIFY(QFileInfo(archive).isFile());
+        QCOMPARE(memberCount(), 2); // the fixture's connection still works
+        QVERIFY(QDir(out.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+        // A restore needs the folder alone: busy while the windows are open.
+        inst().db().exec("DELETE FROM socio WHERE nome = 'Rui Sá'");
+        const CommandResult busy = RunTesselmar({"restaurar", archive, "--confirmar"}, inst().folder());
+        QCOMPARE(busy.status, 75);
+        QVERIFY2(busy.err.contains("O Tesselmar está aberto nesta instalação"), qPrintable(busy.err));
+        windows.release();
+
+        // With the windows closed: without --confirmar nothing changes,
+        // with it the rows come back; the command's server is stopped.
+        inst().stop();
+        const CommandResult preview = RunTesselmar({"restaurar", archive}, inst().folder());
+        QVERIFY2(preview.status == 0, qPrintable(preview.err));
+        QVERIFY2(preview.out.contains("1 sócio") && preview.out.contains("Nada foi alterado"), qPrintable(preview.out));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        const CommandResult restored = RunTesselmar({"restaurar", archive, "--confirmar"}, inst().folder());
+        QCOMPARE(restored.status, 0);
+        QVERIFY2(restored.out.contains("Restauro efectuado"), qPrintable(restored.err));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+        QVERIFY(!FileLock::isHeldByAnyone(InstanceLock::LockPath()));
+        inst().activate();
+        QCOMPARE(memberCount(), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM socio WHERE nome = 'Rui Sá'"), 1);
+        // The copy kept before the restore is there.
+        QCOMPARE(QDir(inst().folder() + "AppData/db_backup").entryList({"antes_restauro_*.zip"}).size(), 1);
+    }
+
+    // With the windows closed the command makes the exit backup's archive
+    // in the backup folder, under the day's name.
+    void backupAloneWritesTheDailyArchive()
+    {
+        inst().stop();
+        const QString folder = inst().folder() + "AppData/db_backup/";
+        const CommandResult r = RunTesselmar({"backup"}, inst().folder());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(QFileInfo(r.out.trimmed()).absolutePath() + "/", folder);
+        QVERIFY(QFileInfo(r.out.trimmed()).fileName().startsWith("backup_"));
+        QVERIFY(!IsProcessRunning(ServerProgramPath()));
+    }
+
+    void filesThatCannotBeRestoredChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("missing") << QByteArray() << "Não foi possível ler o ficheiro";
+        QTest::newRow("corrupt zip") << QByteArray("PK\x03\x04garbage that is no archive", 30) << "não pôde ser lido";
+        QTest::newRow("not a dump") << QByteArray("SELECT 1;\n") << "Nada foi alterado";
+    }
+
+    void filesThatCannotBeRestoredChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, err);
+        addMember("Ana Lopes");
+        QTemporaryDir dir;
+        const QString file = dir.path() + (content.startsWith("PK") ? "/copia.zip" : "/copia.sql");
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        inst().stop();
+        const CommandResult r = RunTesselmar({"restaurar", file, "--confirmar"}, inst().folder());
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        inst().activate();
+        QCOMPARE(memberCount(), 1);
+    }
+
+    // Windows started while a command holds the folder wait for it and
+    // then open; "Cancelar" gives up.
+    void theWindowsWaitForACommand()
+    {
+        QTemporaryDir scratch;
+        SetAppDir(scratch.path());
+        InstanceLock command;
+        QVERIFY(command.tryAcquire(InstanceLock::LockPath(), LockHolder::Command));
+        QCOMPARE(InstanceLock::Holder(), LockHolder::Command);
+        {
+            prompt::ProgressScript progress;
+            progress.cancelAt(0);
+            InstanceLock windows;
+            QVERIFY(!AcquireInstanceLock(windows));
+            QVERIFY(progress.texts().join(' ').contains("Uma tarefa da linha de comandos está em curso"));
+        }
+        QTimer::singleShot(300, [&command] { command.release(); });
+        QElapsedTimer waited;
+        waited.start();
+        InstanceLock windows;
+        QVERIFY(AcquireInstanceLock(windows));
+        QVERIFY(waited.elapsed() >= 250);
+        QCOMPARE(InstanceLock::Holder(), LockHolder::Windows);
+    }
+
+    // The windows stop their server only once no command works on it.
+    void theWindowsWaitForTheirGuestsBeforeStopping()
+    {
+        QTemporaryDir scratch;
+        SetAppDir(scratch.path());
+        FileLock guest(ServerUseLock::LockPath());
+        QVERIFY(guest.tryLock(FileLock::Mode::Shared));
+        QTimer::singleShot(300, [&guest] { guest.unlock(); });
+        ServerUseLock use;
+        QElapsedTimer waited;
+        waited.start();
+        WaitForServerGuests(use);
+        QVERIFY(waited.elapsed() >= 250);
+        QVERIFY(!guest.tryLock(FileLock::Mode::Shared));
+        inst().activate();
+    }
+
+    void cleanupTestCase() { inst().stop(); }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
