@@ -4,6 +4,7 @@
 // enrolments (48 dues a member). Each figure of the program is printed next
 // to a raw baseline measured in the same run on the same server - the plain
 // SQL or tool doing the same work - and their ratio. Asserts nothing.
+#include "app/instance_lock.h"
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -531,6 +533,32 @@ void tableTransfer(TDMDB &dm, const QString &folder)
     dm._db.exec("DROP TABLE IF EXISTS socio_raw");
 }
 
+struct CommandResult {
+    qint64 ms = 0;
+    int status = -1;
+};
+
+// Runs the program's command line as a script would (no display) on the
+// program folder `home`.
+CommandResult timedCommand(const QStringList &args, const QString &home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("TESSELMAR_HOME", home);
+    p.setProcessEnvironment(env);
+    CommandResult result;
+    result.ms = timed([&] {
+        p.start(TESSELMAR_BIN, args);
+        p.waitForFinished(-1);
+    });
+    result.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (result.status != 0)
+        std::fprintf(stderr, "tesselmar %s: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+    return result;
+}
+
 void runSize(int members)
 {
     std::printf("%d members, %d dues\n", members, members * 48);
@@ -637,8 +665,29 @@ void runSize(int members)
         shell.waitForFinished(-1);
     });
     report("exit: backup into a zip", timed([] { RunDefaultBackup(); }), rawBackup);
+
+    // The backup command beside the open windows (their server, the
+    // program's own start and end included) against the same raw dump.
+    {
+        InstanceLock windows;
+        windows.tryAcquire();
+        const CommandResult beside = timedCommand({"backup", "--para", scratch + "/beside.zip"}, dir.path());
+        report("command: backup beside the windows", beside.ms, rawBackup);
+    }
     report("exit: server stopped", timed([&] { SwitchDatabaseServer(dm->_db, false); }));
     dm.reset();
+
+    // With the windows closed the command starts and stops the server
+    // itself: that part printed apart.
+    const qint64 bareStart = bareServerStart();
+    const qint64 bareStop = timed([] {
+        ds::Connection db("bench-bare-stop");
+        SwitchDatabaseServer(db, false);
+    });
+    const CommandResult alone = timedCommand({"backup", "--para", scratch + "/alone.zip"}, dir.path());
+    report("command: backup alone (server start + stop included)", alone.ms, bareStart + rawBackup + bareStop);
+    std::printf("  %-52s %7lld ms\n", "  of which a bare server start and stop",
+                static_cast<long long>(bareStart + bareStop));
 }
 
 } // namespace
