@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -51,6 +52,22 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 {
     if (type == QtFatalMsg || qEnvironmentVariableIsSet("TESSELMAR_DEBUG"))
         writeLine(stderr, message);
+}
+
+// Ctrl+C, or the system ending the command: work that can be undone stops
+// (see InstallTerminalProgress), other work is finished, and the server the
+// command started is stopped as at a normal end. A second Ctrl+C ends the
+// process at once.
+void onSignal(int signal)
+{
+    RequestEnd();
+    std::signal(signal, SIG_DFL);
+}
+
+void endGracefullyOnSignals()
+{
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(s, onSignal);
 }
 
 } // namespace
@@ -118,6 +135,7 @@ int RunCommandLine(int argc, char *argv[])
     UseProgramLocale();
     answerMessagesOnStderr();
     InstallTerminalProgress();
+    endGracefullyOnSignals();
 
     QStringList args = app.arguments().mid(1);
     QString folder;

@@ -1,6 +1,7 @@
 #include "cli/terminal_progress.h"
 
 #include "cli/command.h"
+#include "platform/globals.h"
 #include "platform/prompt/progress.h"
 
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ public:
         value_ = value;
         draw(false);
     }
-    bool cancelRequested() override { return false; }
+    bool cancelRequested() override { return EndRequested(); }
     void setCancellable(bool) override {}
 
 private:
@@ -70,14 +71,26 @@ private:
     QElapsedTimer shown_;
 };
 
+// Without a terminal nothing is shown, but a request to end still stops
+// work that can be undone.
+class NoDisplay : public ProgressDisplay {
+public:
+    void setText(const QString &) override {}
+    void setMaximum(int) override {}
+    void setValue(int) override {}
+    bool cancelRequested() override { return EndRequested(); }
+    void setCancellable(bool) override {}
+};
+
 } // namespace
 
 void InstallTerminalProgress()
 {
-    if (!CommandContext::onTerminal())
-        return;
-    prompt::SetProgressDisplayMaker(
-        [](const WorkProgress &work) { return std::make_unique<TerminalBar>(work.caption()); });
+    if (CommandContext::onTerminal())
+        prompt::SetProgressDisplayMaker(
+            [](const WorkProgress &work) { return std::make_unique<TerminalBar>(work.caption()); });
+    else
+        prompt::SetProgressDisplayMaker([](const WorkProgress &) { return std::make_unique<NoDisplay>(); });
 }
 
 } // namespace cli
