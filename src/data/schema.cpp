@@ -30,7 +30,10 @@ QList<TableDef> buildTables()
         {"associacao",
          {key(), text("nome", 80, true), integer("telemovel", "INT(9)"), integer("telefone", "INT(9)"),
           integer("fax", "INT(9)"), text("email", 80), memo("morada"), text("localidade", 80),
-          text("codigo_postal", 8), memo("observacoes"), text("nif", 11)},
+          text("codigo_postal", 8), memo("observacoes"), text("nif", 11),
+          // How members pay by transfer, printed on their statements, and
+          // how many days a member reminded of dues is left alone.
+          text("iban", 34), integer("aviso_intervalo_dias", "INT")},
          {}},
         {"socio_tipo", {key(), text("nome", 80, true)}, {}},
         {"socio",
@@ -104,6 +107,25 @@ QList<TableDef> buildTables()
           text("tipo_agregado", 40)},
          {{"id_socio"}, {"id_agregado"}}},
         {"receita_tipo", {key(), text("nome", 80, true)}, {}},
+        // The subject and opening text of each level of dues reminder (1st,
+        // 2nd, final notice) as the club edited them; a level without a row
+        // uses the program's own text.
+        {"aviso_nivel",
+         {key(), integer("nivel", "INT NOT NULL", true), text("assunto", 120, true), memo("texto")},
+         {},
+         {{"nivel"}}},
+        // Every dues reminder sent, printed or failed, per member: the
+        // amount owed (in cents) and the months it covered.
+        {"aviso_socio",
+         {key(), integer("id_socio", "INT(11) NOT NULL", true), date("data", true),
+          integer("nivel", "INT NOT NULL", true), text("canal", 10, true), text("destino", 80),
+          integer("montante_centimos", "BIGINT NOT NULL", true), integer("meses", "INT NOT NULL", true),
+          text("meses_texto", 255), text("resultado", 10, true), memo("detalhe")},
+         {{"id_socio", "data"}}},
+        // The dues each reminder covered, to tell when they were paid.
+        {"aviso_socio_quota",
+         {key(), integer("id_aviso", "INT(11) NOT NULL", true), integer("id_quota", "INT(11) NOT NULL", true)},
+         {{"id_aviso"}, {"id_quota"}}},
         {"receita_detalhes",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_receita_tipo", "INT(11) NOT NULL", true),
           text("descricao", 80, true), amount("montante", true), date("data"), integer("ano", "INT(4)"),

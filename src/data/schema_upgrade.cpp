@@ -30,7 +30,8 @@ void addMissingColumns(ds::Connection &db)
     struct Added {
         const char *table, *column;
     };
-    for (const Added &a : {Added{"recibo_header", "motivo_anulacao"}}) {
+    for (const Added &a : {Added{"recibo_header", "motivo_anulacao"}, Added{"associacao", "iban"},
+                           Added{"associacao", "aviso_intervalo_dias"}}) {
         const QString table = QString::fromLatin1(a.table), column = QString::fromLatin1(a.column);
         if (columnExists(db, table, column))
             continue;
@@ -39,6 +40,22 @@ void addMissingColumns(ds::Connection &db)
             if (c.name == column)
                 db.exec(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` %3").arg(table, column, c.sqlType));
     }
+}
+
+bool tableExists(ds::Connection &db, const QString &table)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                         "DATABASE() AND TABLE_NAME = ?"),
+                          {table});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+// Tables this version added: made empty, with their keys.
+void addMissingTables(ds::Connection &db)
+{
+    for (const TableDef &t : SchemaTables())
+        if (!tableExists(db, t.name))
+            db.exec(CreateTableSql(t));
 }
 
 // Secondary indexes this version added to tables an earlier one made.
@@ -89,6 +106,7 @@ QStringList DuplicateEnrolmentsToResolve(ds::Connection &db)
 UpgradeResult UpgradeDatabase(ds::Connection &db)
 {
     UpgradeResult result;
+    addMissingTables(db);
     addMissingColumns(db);
     addMissingIndexes(db);
 

@@ -22,6 +22,17 @@ class TestSchemaUpgrade : public QObject {
         f->_db.exec(QStringLiteral("ALTER TABLE modalidade_socio DROP INDEX `%1`").arg(key()));
         f->_db.exec("ALTER TABLE recibo_header DROP COLUMN motivo_anulacao");
         f->_db.exec(QStringLiteral("ALTER TABLE recibo_details DROP INDEX `%1`").arg(IndexName("recibo_details", 3)));
+        f->_db.exec("ALTER TABLE associacao DROP COLUMN iban, DROP COLUMN aviso_intervalo_dias");
+        f->_db.exec("DROP TABLE aviso_nivel, aviso_socio, aviso_socio_quota");
+    }
+
+    static int columnCount(ModuleFixture &f, const QString &table)
+    {
+        return f
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                                   "AND TABLE_NAME='%1'")
+                        .arg(table))
+            .toInt();
     }
 
     static int keyCount(ModuleFixture &f)
@@ -42,6 +53,25 @@ private slots:
         const UpgradeResult r = UpgradeDatabase(f->_db);
         QVERIFY(r.notices.isEmpty());
         QCOMPARE(keyCount(f), 1);
+    }
+
+    // What the previous version lacked is made; the association's record
+    // keeps what it held.
+    void missingTablesAndColumnsAreMade()
+    {
+        ModuleFixture f;
+        const qint64 assoc = f.addAssociation();
+        makePreviousSchema(f);
+        QVERIFY(UpgradeDatabase(f->_db).notices.isEmpty());
+        for (const TableDef &t : SchemaTables())
+            QCOMPARE(columnCount(f, t.name), int(t.columns.size()));
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM associacao WHERE id=%1 AND iban IS NULL").arg(assoc)).toInt(),
+                 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                         "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='aviso_nivel' AND INDEX_NAME='%1'")
+                              .arg(UniqueKeyName("aviso_nivel", {"nivel"})))
+                     .toInt(),
+                 1);
     }
 
     void repeatedEnrolmentsAreMergedOrListedAndTheKeyFollows()
