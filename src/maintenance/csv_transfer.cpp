@@ -157,14 +157,14 @@ bool ExportToCSV(ds::DataSet &table, const QString &file, WorkProgress *progress
     return true;
 }
 
-bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
+bool ReadCSVLines(const ds::DataSet &table, const QString &file, QList<int> *columns, QList<ImportLine> *lines,
+                  QString *reason)
 {
-    if (!table.isActive())
-        table.open();
-    const QString name = WithExtension(file, QStringLiteral(".csv"), QStringLiteral(".csv"));
-    QFile in(name);
+    columns->clear();
+    lines->clear();
+    QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossível abrir ficheiro CSV."), name,
+        return TransferFailed(QStringLiteral("ImportFromCSV"), QStringLiteral("Impossível abrir ficheiro CSV."), file,
                               reason, in.errorString());
     const QByteArray bytes = in.readAll();
     in.close();
@@ -172,13 +172,24 @@ bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progre
     const QList<Record> rows = records(text, separatorOf(text));
     if (rows.isEmpty() || rows.first().line != 1)
         return true;
-
-    QList<int> columns;
     for (const QString &heading : rows.first().values)
-        columns << HeadingColumn(table, heading);
-    QList<ImportLine> lines;
+        *columns << HeadingColumn(table, heading);
     for (qsizetype i = 1; i < rows.size(); ++i)
-        lines << ImportLine{rows[i].line, rows[i].values};
+        *lines << ImportLine{rows[i].line, rows[i].values};
+    return true;
+}
+
+bool ImportFromCSV(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
+{
+    if (!table.isActive())
+        table.open();
+    const QString name = WithExtension(file, QStringLiteral(".csv"), QStringLiteral(".csv"));
+    QList<int> columns;
+    QList<ImportLine> lines;
+    if (!ReadCSVLines(table, name, &columns, &lines, reason))
+        return false;
+    if (lines.isEmpty() && columns.isEmpty())
+        return true;
 
     TransferScope scope(table, ImportScopeFreezes(table));
     return ImportLines(table, columns, lines, progress);

@@ -163,11 +163,11 @@ bool ExportToEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progre
     return true;
 }
 
-bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
+bool ReadEXCELLines(const ds::DataSet &table, const QString &name, QList<int> *columns, QList<ImportLine> *lines,
+                    QString *reason)
 {
-    if (!table.isActive())
-        table.open();
-    const QString name = WithExtension(file, QStringLiteral(".xls"), QStringLiteral(".xlsx"));
+    columns->clear();
+    lines->clear();
     // Nothing past the table's columns can be imported: the file is refused
     // there, before it is read further.
     SheetLimits limits;
@@ -181,22 +181,20 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *prog
 
     // The headings are row 1 (a sheet whose row 1 is empty has none).
     const QStringList headings = rows.first().number == 1 ? rows.first().values : QStringList();
-    QList<int> columns;
     for (const QString &heading : headings) {
         const int tied = HeadingColumn(table, heading);
         if (tied < 0)
             return readFailed(name, reason,
                               QStringLiteral("A coluna \"%1\" da folha de cálculo não existe na tabela.").arg(heading));
-        columns << tied;
+        *columns << tied;
     }
-    QList<ImportLine> lines;
     for (const SheetRow &row : std::as_const(rows)) {
         if (row.number == 1)
             continue;
         QStringList values = row.values;
         if (values.join(QString()).trimmed().isEmpty())
             continue; // only blanks
-        if (values.size() > columns.size())
+        if (values.size() > columns->size())
             return readFailed(name, reason,
                               QStringLiteral("A coluna %1 da folha de cálculo tem valores (linha %2) mas não tem "
                                              "nome na linha 1. Escreva nessa coluna da linha 1 o nome de uma coluna "
@@ -205,13 +203,25 @@ bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *prog
                                   .arg(row.number));
         // A row shorter than the headings leaves the columns after its last
         // value empty, as the empty cells they are.
-        while (values.size() < columns.size())
+        while (values.size() < columns->size())
             values.append(QString());
         for (int c = 0; c < values.size(); ++c)
-            if (table.fields()[columns[c]].type == ds::FieldType::Date)
+            if (table.fields()[columns->at(c)].type == ds::FieldType::Date)
                 values[c] = dateText(values[c]);
-        lines << ImportLine{row.number, values};
+        *lines << ImportLine{row.number, values};
     }
+    return true;
+}
+
+bool ImportFromEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress, QString *reason)
+{
+    if (!table.isActive())
+        table.open();
+    const QString name = WithExtension(file, QStringLiteral(".xls"), QStringLiteral(".xlsx"));
+    QList<int> columns;
+    QList<ImportLine> lines;
+    if (!ReadEXCELLines(table, name, &columns, &lines, reason))
+        return false;
     TransferScope scope(table, ImportScopeFreezes(table));
     return ImportLines(table, columns, lines, progress);
 }

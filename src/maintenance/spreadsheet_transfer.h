@@ -1,6 +1,8 @@
 #pragma once
 // A table object's rows to and from a spreadsheet: .xlsx written by the
 // program itself (libxlsxwriter); .xlsx and legacy .xls read back.
+#include "maintenance/table_transfer.h"
+
 #include <QString>
 
 class WorkProgress;
@@ -17,6 +19,15 @@ class DataSet;
 // cancelled `progress` throws WorkCancelled, the partial workbook deleted.
 bool ExportToEXCEL(ds::DataSet &table, const QString &file, WorkProgress *progress = nullptr,
                    QString *reason = nullptr);
+
+// The lines of the first worksheet of `file` for an import into `table`:
+// in `columns` the field each heading of row 1 names, in `lines` the rows
+// holding values after it, each with its sheet row number, as many values
+// as headings, dates given as day numbers written as dates. False when the
+// file cannot be read or is refused as ImportFromEXCEL says (the error
+// context says so, `reason` why).
+bool ReadEXCELLines(const ds::DataSet &table, const QString &file, QList<int> *columns, QList<ImportLine> *lines,
+                    QString *reason = nullptr);
 
 // Reads the first worksheet of `file` into `table`, row by row matched by
 // `id`. Every heading must name a column of the table. False when the file

@@ -646,3 +646,295 @@ bool ImportLines(DataSet &table, const QList<int> &columns, const QList<ImportLi
                       MsgKind::Warning, mbOK);
     return false;
 }
+
+namespace {
+
+// The range a whole-number column takes, by its SQL type (none for BIGINT).
+std::optional<std::pair<qint64, qint64>> integerRange(const QString &sqlType)
+{
+    const QString type = sqlType.trimmed().toUpper();
+    if (type.startsWith(QLatin1String("BIGINT")))
+        return std::nullopt;
+    if (type.startsWith(QLatin1String("SMALLINT")))
+        return std::pair<qint64, qint64>(-32768, 32767);
+    if (type.startsWith(QLatin1String("TINYINT")))
+        return std::pair<qint64, qint64>(-128, 127);
+    if (type.startsWith(QLatin1String("INT")))
+        return std::pair<qint64, qint64>(-2147483648LL, 2147483647LL);
+    return std::nullopt;
+}
+
+const ColumnDef *columnDef(const TableDef *def, const QString &name)
+{
+    if (def)
+        for (const ColumnDef &c : def->columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
+    return nullptr;
+}
+
+// Why column `f` cannot hold `v` (a value read from the file), or empty:
+// texts longer than the column, numbers out of its range, dates the server
+// does not keep.
+QString valueProblem(const TableDef *def, const ds::Field &f, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    const ColumnDef *column = columnDef(def, f.name);
+    switch (f.type) {
+    case FieldType::String:
+        if (f.size > 0 && v.toString().size() > f.size)
+            return QStringLiteral("o valor da coluna \"%1\" tem %2 caracteres e a coluna aceita até %3.")
+                .arg(f.name)
+                .arg(v.toString().size())
+                .arg(f.size);
+        break;
+    case FieldType::Memo:
+        // A TEXT column holds up to 65535 bytes.
+        if (const qsizetype bytes = v.toString().toUtf8().size();
+            column && column->sqlType.trimmed().toUpper() == QLatin1String("TEXT") && bytes > 65535)
+            return QStringLiteral("o valor da coluna \"%1\" é longo de mais (%2 bytes; a coluna aceita até 65535).")
+                .arg(f.name)
+                .arg(bytes);
+        break;
+    case FieldType::Integer:
+        if (column)
+            if (const auto range = integerRange(column->sqlType);
+                range && (v.toLongLong() < range->first || v.toLongLong() > range->second))
+                return QStringLiteral("o valor %1 da coluna \"%2\" está fora dos limites (%3 a %4).")
+                    .arg(v.toLongLong())
+                    .arg(f.name)
+                    .arg(range->first)
+                    .arg(range->second);
+        break;
+    case FieldType::Date:
+        if (v.toDate().year() < 1000 || v.toDate().year() > 9999)
+            return QStringLiteral("a data %1 da coluna \"%2\" não é válida.")
+                .arg(v.toDate().toString(QStringLiteral("dd/MM/yyyy")), f.name);
+        break;
+    case FieldType::Double:
+        break;
+    }
+    return {};
+}
+
+// Whether a value read from the file is the one the column holds.
+bool sameValue(const ds::Field &f, const QVariant &current, const QVariant &v)
+{
+    const bool emptyNow = !current.isValid() || current.isNull();
+    const bool emptyThen = !v.isValid() || v.isNull();
+    if (emptyNow || emptyThen)
+        return emptyNow == emptyThen;
+    try {
+        return DataSet::convert(f, current) == v;
+    } catch (const std::invalid_argument &) {
+        return false;
+    }
+}
+
+// Checks every line against the rows `table` holds: counts the added,
+// changed and unchanged ones and the refusals in `outcome`, and answers
+// the lines to store (those that add or change a row), in file order.
+QList<ImportLine> checkLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
+                             ImportOutcome &outcome, WorkProgress *progress)
+{
+    const TableDef *def = FindTable(table.tableName());
+    const int idField = table.fieldIndex(QStringLiteral("id"));
+    // Where every column must hold a value after the import: set statements
+    // store what the line gives (rules that would fill a column run only
+    // row by row).
+    const bool nothingFills = setRulesOf(table).has_value();
+    const ds::Field *idColumn = idField >= 0 ? &table.fields()[idField] : nullptr;
+    RowsById rowsById(table);
+    std::optional<QSet<qint64>> storedIds;
+    QHash<qint64, int> named; // id -> the accepted line naming it
+    QList<ImportLine> toStore;
+    for (int i = 0; i < lines.size(); ++i) {
+        const ImportLine &line = lines[i];
+        StepProgress(progress, i + 1);
+        auto refuse = [&](const QString &why) { outcome.refused << RefusedLine{line.number, why}; };
+        const std::optional<qint64> id = lineId(line);
+        if (!id) {
+            refuse(QStringLiteral("o primeiro valor (\"%1\") não é um número inteiro.").arg(line.values.value(0)));
+            continue;
+        }
+        int at = -1;
+        if (idColumn && *id > 0) {
+            if (const QString problem = valueProblem(def, *idColumn, QVariant(*id)); !problem.isEmpty()) {
+                refuse(problem);
+                continue;
+            }
+            if (named.contains(*id)) {
+                refuse(QStringLiteral("o registo com o id %1 já é dado pela linha %2 do ficheiro.")
+                           .arg(*id)
+                           .arg(named.value(*id)));
+                continue;
+            }
+            at = rowsById.find(*id);
+            if (at < 0 && table.connection() && !table.tableName().isEmpty()) {
+                if (!storedIds) {
+                    storedIds.emplace();
+                    QSqlQuery q = table.connection()->exec(
+                        QStringLiteral("SELECT `id` FROM `%1`").arg(table.tableName()));
+                    while (q.next())
+                        storedIds->insert(q.value(0).toLongLong());
+                }
+                if (storedIds->contains(*id)) {
+                    refuse(QStringLiteral("o registo com o id %1 existe, mas não está entre as linhas desta tabela "
+                                          "(pertence a outro registo principal ou a pesquisa não o mostra).")
+                               .arg(*id));
+                    continue;
+                }
+            }
+        }
+        QString problem;
+        bool changes = false;
+        QSet<int> given;
+        const int count = qMin(columns.size(), int(line.values.size()));
+        for (int c = 0; c < count && problem.isEmpty(); ++c) {
+            const int field = columns[c];
+            if (field < 0 || field == idField)
+                continue;
+            const ds::Field &f = table.fields()[field];
+            const QVariant current = at >= 0 ? table.value(at, f.name) : QVariant();
+            try {
+                const std::optional<QVariant> v = fileValue(f, current, line.values[c]);
+                if (!v)
+                    continue;
+                given.insert(field);
+                problem = valueProblem(def, f, *v);
+                if (problem.isEmpty() && nothingFills && f.notNull && v->isNull())
+                    problem = QStringLiteral("a coluna \"%1\" não pode ficar vazia.").arg(f.name);
+                changes = changes || !sameValue(f, current, *v);
+            } catch (const std::invalid_argument &e) {
+                problem = QString::fromUtf8(e.what());
+            }
+        }
+        // A new row gets every column it does not give empty.
+        if (problem.isEmpty() && at < 0 && nothingFills)
+            for (int field = 0; field < table.storedFieldCount(); ++field) {
+                const ds::Field &f = table.fields()[field];
+                if (field != idField && f.notNull && !given.contains(field)) {
+                    problem = QStringLiteral("a coluna \"%1\" não pode ficar vazia.").arg(f.name);
+                    break;
+                }
+            }
+        if (!problem.isEmpty()) {
+            refuse(problem);
+            continue;
+        }
+        if (idColumn && *id > 0)
+            named.insert(*id, line.number);
+        if (at < 0)
+            ++outcome.added;
+        else if (changes)
+            ++outcome.changed;
+        else
+            ++outcome.unchanged;
+        if (at < 0 || changes)
+            toStore << line;
+    }
+    return toStore;
+}
+
+} // namespace
+
+ImportOutcome ImportCheckedLines(DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
+                                 bool simulate, WorkProgress *progress)
+{
+    ImportOutcome outcome;
+    StartProgress(progress, int(lines.size()));
+    const QList<ImportLine> toStore = checkLines(table, columns, lines, outcome, progress);
+    if (simulate || toStore.isEmpty())
+        return outcome;
+    TDMDB *dm = DM();
+    if (!dm) {
+        outcome.failure = QStringLiteral("A base de dados não está aberta; nada foi importado.");
+        return outcome;
+    }
+    std::optional<Stop> stop;
+    int imported = 0;
+    try {
+        // The lines either all go in or none does: a line refused on storing
+        // leaves the scope uncommitted.
+        WriteScope scope(*dm, {&table});
+        StartProgress(progress, int(toStore.size()));
+        if (!importSetBased(table, columns, toStore, progress, &imported, &stop)) {
+            imported = 0;
+            StartProgress(progress, int(toStore.size()));
+            stop = importUntilRefused(table, columns, toStore, progress, &imported);
+        }
+        if (!stop) {
+            scope.commit();
+            outcome.stored = true;
+        }
+    } catch (const ds::AbortOperation &) {
+        outcome.failure = QStringLiteral("As regras do registo recusaram uma linha; nada foi importado.");
+    } catch (const ds::DbError &e) {
+        outcome.failure = QStringLiteral("O servidor recusou a importação (%1); nada foi importado.").arg(e.message());
+    } catch (const WorkCancelled &) {
+        throw;
+    } catch (const std::exception &e) {
+        outcome.failure =
+            QStringLiteral("A importação falhou (%1); nada foi importado.").arg(QString::fromUtf8(e.what()));
+    }
+    if (stop) {
+        QString reason = stop->reason;
+        if (!reason.endsWith(QLatin1Char('.')))
+            reason += QLatin1Char('.');
+        outcome.failure = QStringLiteral("A linha %1 do ficheiro foi recusada ao guardar: %2 Nada foi importado.")
+                              .arg(stop->line)
+                              .arg(reason);
+    }
+    return outcome;
+}
+
+QList<DataSet *> TransferTables(const TDMDB &dm)
+{
+    auto carriesRules = [](const DataSet *t) {
+        return t->beforeInsert || t->afterInsert || t->beforeEdit || t->afterEdit || t->beforePost || t->afterPost ||
+               t->onFieldChange || t->onPostError;
+    };
+    QList<DataSet *> out;
+    for (DataSet *t : dm.items()) {
+        if (t->caption().isEmpty() || t->tableName().isEmpty())
+            continue;
+        const auto same = std::find_if(out.begin(), out.end(),
+                                       [t](const DataSet *o) { return o->tableName() == t->tableName(); });
+        if (same == out.end())
+            out << t;
+        else if (!carriesRules(*same) && carriesRules(t))
+            *same = t;
+    }
+    return out;
+}
+
+DataSet *TransferTable(const TDMDB &dm, const QString &tableName)
+{
+    for (DataSet *t : TransferTables(dm))
+        if (t->tableName().compare(tableName, Qt::CaseInsensitive) == 0)
+            return t;
+    return nullptr;
+}
+
+QString UnknownTransferTableText(const TDMDB &dm, const QString &tableName)
+{
+    QStringList names;
+    for (const DataSet *t : TransferTables(dm))
+        names << t->tableName();
+    return QStringLiteral("A tabela \"%1\" não existe ou não se pode exportar nem importar. Tabelas que se podem "
+                          "exportar: %2.")
+        .arg(tableName, names.join(QStringLiteral(", ")));
+}
+
+void ShowWholeTable(DataSet &table)
+{
+    if (table.master())
+        table.setMaster(nullptr, {}, {});
+    if (table.filtered())
+        table.setFiltered(false);
+    if (table.isActive())
+        table.refresh();
+    else
+        table.open();
+}

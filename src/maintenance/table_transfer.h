@@ -94,3 +94,55 @@ struct ImportLine {
 // failure, or "Cancelar" on `progress`, undoes the whole import (the user
 // is told). True when every line was imported.
 bool ImportLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines, WorkProgress *progress);
+
+// A line of a file an import refused: its number in the file and why.
+struct RefusedLine {
+    int line = 0;
+    QString reason;
+    bool operator==(const RefusedLine &other) const = default;
+};
+
+// What an import of every good line did (or, simulated, would do), each
+// line counted once against the row stored before the import.
+struct ImportOutcome {
+    int added = 0;     // lines that make a new row
+    int changed = 0;   // lines that change a stored row
+    int unchanged = 0; // lines the stored row already holds
+    QList<RefusedLine> refused;
+    // Why none of the good lines went in although they were checked (a row
+    // the server or the register's rules refused on storing, the line named
+    // when known): empty when they were stored or, simulated, not tried.
+    QString failure;
+    bool stored = false; // the good lines that change something were written
+};
+
+// Imports `lines` as ImportLines does (same matching by `id`, same values,
+// same rules on storing), except that a bad line does not stop it: every
+// line is checked first (a whole-number id in the column's range, no row
+// named by two lines, a row among those the table object holds, each value
+// one its column takes: type, text length, number range, date, a value
+// where the column may not be empty), the refused ones are listed with
+// their reasons, and the good ones that change something are stored in one
+// transaction. Should storing one of them fail, nothing is kept and
+// `failure` says which line and why. Each line is compared with the row the
+// table object holds, so the table object should hold every stored row
+// (ShowWholeTable). With `simulate` nothing is written.
+ImportOutcome ImportCheckedLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
+                                 bool simulate, WorkProgress *progress = nullptr);
+
+class TDMDB;
+
+// The table objects an export or import of a whole table goes through, one
+// per database table, in the module's order: those the export window
+// offers (they have a caption); of two on the same table, the one that
+// carries the table's save rules.
+QList<ds::DataSet *> TransferTables(const TDMDB &dm);
+// The one of them on the database table `tableName` (case aside), or null.
+ds::DataSet *TransferTable(const TDMDB &dm, const QString &tableName);
+// "A tabela "x" não existe …" with the tables that can be moved.
+QString UnknownTransferTableText(const TDMDB &dm, const QString &tableName);
+
+// Makes `table` hold every stored row of its table: its master link and
+// filter lifted, its rows read again. For work on a whole table without
+// windows (the command line); windows keep their links.
+void ShowWholeTable(ds::DataSet &table);
