@@ -1,5 +1,6 @@
 #include "data/data_module.h"
 
+#include "data/debt_sums.h"
 #include "data/rules.h"
 #include "data/schema.h"
 #include "data/write_scope.h"
@@ -526,7 +527,6 @@ void TDMDB::recalculateDebts(qint64 activity)
 {
     // Scoped to one activity: its enrolments, and the members enrolled in it.
     const QString activityId = QString::number(activity);
-    const QString dueScope = activity > 0 ? QStringLiteral(" AND id_modalidade=") + activityId : QString();
     const QString enrolmentScope = activity > 0 ? QStringLiteral("ms.id_modalidade=") + activityId + QStringLiteral(" AND ")
                                                 : QString();
     const QString enrolledMembers =
@@ -540,37 +540,34 @@ void TDMDB::recalculateDebts(qint64 activity)
 
     // Without an association there are no enrolments to add up.
     const QVariant assoc = ztAssociacao->isActive() ? ztAssociacao->value(QStringLiteral("id")) : QVariant();
-    const QString assocId = assoc.isNull() ? QStringLiteral("0") : QString::number(assoc.toLongLong());
+    const qint64 assocId = assoc.isNull() ? 0 : assoc.toLongLong();
 
     // Set-based: every enrolment's fallen-due debt and paid total in one
     // pass over the dues, every member's debt in one pass over the
-    // enrolments of the current association. Only the rows whose stored
-    // value differs are written, and their ids kept for the re-reads.
+    // enrolments of the current association (the rule's SQL is debt_sums').
+    // Only the rows whose stored value differs are written, and their ids
+    // kept for the re-reads.
+    using namespace debt_sums;
     QVariantList enrolments, members;
     try {
         // Inside an action that writes, part of it (a savepoint); alone, its
         // own transaction.
         WriteScope scope(*this);
         _db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS recalc_enrolments, recalc_members"));
-        _db.exec(QStringLiteral(
-                     "CREATE TEMPORARY TABLE recalc_enrolments (PRIMARY KEY (id)) ENGINE=MEMORY AS "
-                     "SELECT ms.id, COALESCE(q.tdivida,0) AS divida, COALESCE(q.tpago,0) AS total_pago "
-                     "FROM modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, ROUND(SUM(total_divida), 2) "
-                     "AS tdivida, ROUND(SUM(total_pago), 2) AS tpago FROM quotas_socios WHERE ") +
-                 FallenDueCondition() + dueScope +
-                 QStringLiteral(" GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND "
-                                "q.id_socio=ms.id_socio WHERE ") +
-                 enrolmentScope +
-                 QStringLiteral("(NOT (ms.divida <=> COALESCE(q.tdivida,0)) OR "
-                                "NOT (ms.total_pago <=> COALESCE(q.tpago,0)))"));
+        _db.exec(QStringLiteral("CREATE TEMPORARY TABLE recalc_enrolments (PRIMARY KEY (id)) ENGINE=MEMORY AS "
+                                "SELECT ms.id, ") +
+                 EnrolmentDebt() + QStringLiteral(" AS divida, ") + EnrolmentPaid() +
+                 QStringLiteral(" AS total_pago FROM ") + EnrolmentDuesFrom(activity) + QStringLiteral(" WHERE ") +
+                 enrolmentScope + QStringLiteral("(NOT (ms.divida <=> ") + EnrolmentDebt() +
+                 QStringLiteral(") OR NOT (ms.total_pago <=> ") + EnrolmentPaid() + QStringLiteral("))"));
         _db.exec(QStringLiteral("UPDATE modalidade_socio ms JOIN recalc_enrolments r ON r.id=ms.id "
                                 "SET ms.divida=r.divida, ms.total_pago=r.total_pago"));
         _db.exec(QStringLiteral("CREATE TEMPORARY TABLE recalc_members (PRIMARY KEY (id)) ENGINE=MEMORY AS "
-                                "SELECT s.id, COALESCE(m.tdivida,0) AS divida FROM socio s LEFT JOIN "
-                                "(SELECT id_socio, ROUND(SUM(divida), 2) AS tdivida FROM modalidade_socio WHERE id_assoc=") +
-                 assocId + memberSumScope +
-                 QStringLiteral(" GROUP BY id_socio) m ON m.id_socio=s.id WHERE ") + memberScope +
-                 QStringLiteral("NOT (s.divida <=> COALESCE(m.tdivida,0))"));
+                                "SELECT s.id, ") +
+                 MemberDebt() + QStringLiteral(" AS divida FROM ") +
+                 MemberDebtsFrom(assocId, QStringLiteral("modalidade_socio"), memberSumScope) +
+                 QStringLiteral(" WHERE ") + memberScope + QStringLiteral("NOT (s.divida <=> ") + MemberDebt() +
+                 QStringLiteral(")"));
         _db.exec(QStringLiteral("UPDATE socio s JOIN recalc_members r ON r.id=s.id SET s.divida=r.divida"));
         enrolments = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_enrolments"));
         members = firstColumn(_db, QStringLiteral("SELECT id FROM recalc_members"));
