@@ -12,6 +12,7 @@
 #include "data/data_module.h"
 #include "data/dues_creation.h"
 #include "data/enrolment_bulk.h"
+#include "data/register_check.h"
 #include "forms/dues/dues_board.h"
 #include "forms/dues/dues_list_window.h"
 #include "forms/members/list_window.h"
@@ -27,6 +28,7 @@
 #include "receipts/receipt_issue.h"
 #include "reports/layout_report.h"
 #include "reports/payment_board_data.h"
+#include "reports/report_catalog.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/message_radio.h"
@@ -116,6 +118,42 @@ void rawRecalculation(ds::Connection &db)
             "SET ms.divida=COALESCE(q.d,0), ms.total_pago=COALESCE(q.p,0)");
     db.exec("UPDATE socio s LEFT JOIN (SELECT id_socio, SUM(divida) AS d FROM modalidade_socio WHERE id_assoc=1 "
             "GROUP BY id_socio) m ON m.id_socio=s.id SET s.divida=COALESCE(m.d,0)");
+}
+
+// The plain statements of the register check, every row read: the
+// enrolments' sums of their dues, then each kind of finding.
+void rawCheck(ds::Connection &db)
+{
+    const auto readAll = [&db](const QString &sql) {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+        }
+    };
+    db.exec("DROP TEMPORARY TABLE IF EXISTS raw_check");
+    db.exec("CREATE TEMPORARY TABLE raw_check (PRIMARY KEY (id)) AS SELECT ms.id, ms.id_assoc, ms.id_socio, "
+            "ms.divida AS sd, ms.total_pago AS sp, COALESCE(q.d,0) AS divida, COALESCE(q.p,0) AS total_pago FROM "
+            "modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, ROUND(SUM(total_divida), 2) AS d, "
+            "ROUND(SUM(total_pago), 2) AS p FROM quotas_socios WHERE " +
+            FallenDueCondition() +
+            " GROUP BY id_modalidade, id_socio) q ON q.id_modalidade=ms.id_modalidade AND q.id_socio=ms.id_socio");
+    readAll("SELECT s.id, s.divida, COALESCE(m.d,0) FROM socio s LEFT JOIN (SELECT id_socio, ROUND(SUM(divida), 2) "
+            "AS d FROM raw_check WHERE id_assoc=1 GROUP BY id_socio) m ON m.id_socio=s.id WHERE NOT (s.divida <=> "
+            "COALESCE(m.d,0))");
+    readAll("SELECT id FROM raw_check WHERE NOT (sd <=> divida) OR NOT (sp <=> total_pago)");
+    readAll("SELECT q.id_socio, q.id_modalidade, COUNT(*) FROM quotas_socios q LEFT JOIN modalidade_socio ms ON "
+            "ms.id_modalidade=q.id_modalidade AND ms.id_socio=q.id_socio WHERE ms.id IS NULL GROUP BY q.id_socio, "
+            "q.id_modalidade");
+    readAll("SELECT ms.id FROM modalidade_socio ms LEFT JOIN socio s ON s.id=ms.id_socio WHERE s.id IS NULL");
+    readAll("SELECT id_socio, id_modalidade FROM modalidade_socio GROUP BY id_socio, id_modalidade HAVING COUNT(*) > 1");
+    readAll("SELECT d.id FROM recibo_details d LEFT JOIN quotas_socios q ON q.id=d.id_quota WHERE q.id IS NULL");
+    db.exec("DROP TEMPORARY TABLE raw_check");
+}
+
+// The command `verificar`: the check and each finding's line.
+void check(TDMDB &dm)
+{
+    for (const RegisterFinding &f : CheckRegister(dm._db, dm.CurrentAssociationId()))
+        FindingText(f);
 }
 
 qint64 timed(const std::function<void()> &work)
@@ -461,6 +499,43 @@ void paymentBoardPdf(TDMDB &dm, const QString &folder)
         std::fprintf(stderr, "the payment board's PDF was not written\n");
 }
 
+// The report `relatorio quadro-pagamentos` makes, for the general activity
+// and this year.
+struct CatalogBoard {
+    qint64 activity = 0;
+    int year = 0;
+    qint64 ms = 0; // made inside the program
+};
+
+// The same monthly board made inside the program through the report
+// catalog (its own positioning and fill, the PDF written as the command
+// writes it), against reading its dues by plain SQL.
+CatalogBoard catalogBoardPdf(TDMDB &dm, const QString &folder)
+{
+    CatalogBoard board;
+    board.activity = dm.GeneralActivityId();
+    board.year = QDate::currentDate().year();
+    const reports::CatalogReport *entry = reports::FindCatalogReport("quadro-pagamentos");
+    if (!entry || board.activity == 0)
+        return board;
+    reports::ReportChoices choices;
+    choices.activity = board.activity;
+    choices.year = board.year;
+    bool written = false;
+    board.ms = timed([&] {
+        report::Layout layout = entry->build(dm, choices);
+        written = reports::RenderReportPdf(layout, folder + "/catalogo.pdf");
+    });
+    if (!written)
+        std::fprintf(stderr, "the catalog's board was not written\n");
+    report("catalog: monthly payment board, filled and written to a PDF", board.ms,
+           rawRead(dm._db, QString("SELECT id_socio, mes_num, total_divida, total_pago FROM quotas_socios "
+                                   "WHERE id_modalidade=%1 AND ano=%2 ORDER BY id")
+                               .arg(board.activity)
+                               .arg(board.year)));
+    return board;
+}
+
 // One receipt issued end to end for one paid due of member 7 (the stored
 // receipt, its text, the issue dialog closed at once), against the plain
 // INSERT and UPDATE of recibo_header the issue makes, in one transaction.
@@ -613,6 +688,16 @@ void runSize(int members)
     report("RecalculateAllDebts, half the enrolments stale", timed([&] { dm->RecalculateAllDebts(); }), rawAll);
     report("RecalculateAllDebts, debts current", timed([&] { dm->RecalculateAllDebts(); }), rawAll);
 
+    // The register check, on a register in order and with half the
+    // enrolments' debts stale (a finding each), against its plain queries.
+    const qint64 rawChecked = timed([&] { rawCheck(dm->_db); });
+    report(QString("verificar at %1 members, register in order").arg(members), timed([&] { check(*dm); }),
+           rawChecked);
+    dm->_db.exec("UPDATE modalidade_socio SET divida=divida+1 WHERE id % 2 = 0");
+    const qint64 rawStale = timed([&] { rawCheck(dm->_db); });
+    report("verificar, half the enrolments stale", timed([&] { check(*dm); }), rawStale);
+    dm->RecalculateAllDebts();
+
     // One payment: an unpaid due of member 3 in its other activity.
     dm->ztModalidade->locate("nome", QString("Modalidade %1").arg(3 % OtherActivities + 1));
     report("moving to one enrolment (its dues read)", timed([&] { dm->ztModalidade_Socio->locate("id_socio", 3); }));
@@ -646,6 +731,7 @@ void runSize(int members)
     receiptIssue(*dm);
     memberSheetsPdf(*dm, dir.path());
     paymentBoardPdf(*dm, dir.path());
+    const CatalogBoard board = catalogBoardPdf(*dm, dir.path());
     tableTransfer(*dm, dir.path());
 
     main.reset();
@@ -688,6 +774,22 @@ void runSize(int members)
     report("command: backup alone (server start + stop included)", alone.ms, bareStart + rawBackup + bareStop);
     std::printf("  %-52s %7lld ms\n", "  of which a bare server start and stop",
                 static_cast<long long>(bareStart + bareStop));
+
+    // `relatorio quadro-pagamentos` run as a process with the windows closed,
+    // against the same catalog function inside the program. Its own server
+    // start, register open and stop are those of `relatorio --lista`, which
+    // opens the register the same way and makes no report; the rest is the
+    // report's work.
+    const CommandResult session = timedCommand({"relatorio", "--lista"}, dir.path());
+    const CommandResult boardCommand =
+        timedCommand({"relatorio", "quadro-pagamentos", "--modalidade", QString::number(board.activity), "--ano",
+                      QString::number(board.year), "--pdf", dir.path() + "/comando.pdf"},
+                     dir.path());
+    report(QString("command: relatorio quadro-pagamentos, %1 members").arg(members),
+           boardCommand.ms - session.ms, board.ms);
+    std::printf("  %-52s %7lld ms\n", "  its own server start, open and stop, apart",
+                static_cast<long long>(session.ms));
+    std::printf("  %-52s %7lld ms\n", "  the whole process", static_cast<long long>(boardCommand.ms));
 }
 
 } // namespace
