@@ -144,7 +144,8 @@ void rawCheck(ds::Connection &db)
             "ms.id_modalidade=q.id_modalidade AND ms.id_socio=q.id_socio WHERE ms.id IS NULL GROUP BY q.id_socio, "
             "q.id_modalidade");
     readAll("SELECT ms.id FROM modalidade_socio ms LEFT JOIN socio s ON s.id=ms.id_socio WHERE s.id IS NULL");
-    readAll("SELECT id_socio, id_modalidade FROM modalidade_socio GROUP BY id_socio, id_modalidade HAVING COUNT(*) > 1");
+    readAll(
+        "SELECT id_socio, id_modalidade FROM modalidade_socio GROUP BY id_socio, id_modalidade HAVING COUNT(*) > 1");
     readAll("SELECT d.id FROM recibo_details d LEFT JOIN quotas_socios q ON q.id=d.id_quota WHERE q.id IS NULL");
     db.exec("DROP TEMPORARY TABLE raw_check");
 }
@@ -691,8 +692,7 @@ void runSize(int members)
     // The register check, on a register in order and with half the
     // enrolments' debts stale (a finding each), against its plain queries.
     const qint64 rawChecked = timed([&] { rawCheck(dm->_db); });
-    report(QString("verificar at %1 members, register in order").arg(members), timed([&] { check(*dm); }),
-           rawChecked);
+    report(QString("verificar at %1 members, register in order").arg(members), timed([&] { check(*dm); }), rawChecked);
     dm->_db.exec("UPDATE modalidade_socio SET divida=divida+1 WHERE id % 2 = 0");
     const qint64 rawStale = timed([&] { rawCheck(dm->_db); });
     report("verificar, half the enrolments stale", timed([&] { check(*dm); }), rawStale);

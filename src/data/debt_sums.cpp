@@ -6,8 +6,8 @@ namespace debt_sums {
 
 QString EnrolmentDuesFrom(qint64 activity)
 {
-    const QString dueScope =
-        activity > 0 ? QStringLiteral(" AND id_modalidade=") + QString::number(activity) : QString();
+    const QString dueScope = activity > 0 ? QStringLiteral(" AND id_modalidade=") + QString::number(activity)
+                                          : QString();
     return QStringLiteral("modalidade_socio ms LEFT JOIN (SELECT id_modalidade, id_socio, ROUND(SUM(total_divida), 2) "
                           "AS tdivida, ROUND(SUM(total_pago), 2) AS tpago FROM quotas_socios WHERE ") +
            FallenDueCondition() + dueScope +

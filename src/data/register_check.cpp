@@ -54,10 +54,11 @@ void gatherEnrolmentDebts(ds::Connection &db)
 {
     using namespace debt_sums;
     db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS check_enrolments"));
-    db.exec(QStringLiteral("CREATE TEMPORARY TABLE check_enrolments (PRIMARY KEY (id)) AS SELECT ms.id, ms.id_assoc, "
-                           "ms.id_socio, ms.id_modalidade, ms.divida AS stored_divida, ms.total_pago AS stored_pago, ") +
-            EnrolmentDebt() + QStringLiteral(" AS divida, ") + EnrolmentPaid() + QStringLiteral(" AS total_pago FROM ") +
-            EnrolmentDuesFrom());
+    db.exec(
+        QStringLiteral("CREATE TEMPORARY TABLE check_enrolments (PRIMARY KEY (id)) AS SELECT ms.id, ms.id_assoc, "
+                       "ms.id_socio, ms.id_modalidade, ms.divida AS stored_divida, ms.total_pago AS stored_pago, ") +
+        EnrolmentDebt() + QStringLiteral(" AS divida, ") + EnrolmentPaid() + QStringLiteral(" AS total_pago FROM ") +
+        EnrolmentDuesFrom());
 }
 
 void checkEnrolmentDebts(ds::Connection &db, QList<RegisterFinding> &out)
@@ -249,7 +250,10 @@ QString amountText(const std::optional<qint64> &cents)
     return cents ? EuroText(FromCents(*cents)) : QStringLiteral("sem valor");
 }
 
-QString periodText(int period) { return MonthName(period % 100) + QStringLiteral(" de ") + QString::number(period / 100); }
+QString periodText(int period)
+{
+    return MonthName(period % 100) + QStringLiteral(" de ") + QString::number(period / 100);
+}
 
 QString idsText(const QList<qint64> &ids)
 {
@@ -329,14 +333,15 @@ QString FindingText(const RegisterFinding &f)
     case Kind::DuesWithoutEnrolment: {
         QStringList about;
         if (f.firstPeriod > 0)
-            about << (f.firstPeriod == f.lastPeriod ? periodText(f.firstPeriod)
-                                                     : QStringLiteral("de %1 a %2")
-                                                           .arg(periodText(f.firstPeriod), periodText(f.lastPeriod)));
+            about << (f.firstPeriod == f.lastPeriod
+                          ? periodText(f.firstPeriod)
+                          : QStringLiteral("de %1 a %2").arg(periodText(f.firstPeriod), periodText(f.lastPeriod)));
         about << QStringLiteral("%1 por pagar").arg(EuroText(FromCents(f.owedCents)));
         return capitalised(memberText(f)) + QStringLiteral(", ") + activityText(f) +
                QStringLiteral(": %1 %2 (%3) sem inscrição do sócio na modalidade; não %4 na dívida.")
                    .arg(f.dues)
-                   .arg(f.dues == 1 ? QStringLiteral("quota") : QStringLiteral("quotas"), about.join(QStringLiteral(", ")),
+                   .arg(f.dues == 1 ? QStringLiteral("quota") : QStringLiteral("quotas"),
+                        about.join(QStringLiteral(", ")),
                         f.dues == 1 ? QStringLiteral("conta") : QStringLiteral("contam"));
     }
     case Kind::EnrolmentWithoutMember: {

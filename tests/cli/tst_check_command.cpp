@@ -31,9 +31,10 @@ private slots:
         db.exec("INSERT INTO socio (codigo_interno, nome, divida, enabled) VALUES ('12', 'Ana Lopes', 10, 1)");
         db.exec("INSERT INTO modalidade_socio (id_assoc, id_modalidade, id_socio, divida, total_pago) VALUES "
                 "(1, 1, 1, 0, 0), (1, 2, 1, 10, 5)");
-        db.exec("INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, ano, mes, mes_num, montante, total_pago, "
-                "total_divida, desconto, total_total, enabled) VALUES (1, 2, 1, ?, 'Janeiro', 1, 15, 5, 10, 0, 15, 0)",
-                {QDate::currentDate().year() - 1});
+        db.exec(
+            "INSERT INTO quotas_socios (id_assoc, id_modalidade, id_socio, ano, mes, mes_num, montante, total_pago, "
+            "total_divida, desconto, total_total, enabled) VALUES (1, 2, 1, ?, 'Janeiro', 1, 15, 5, 10, 0, 15, 0)",
+            {QDate::currentDate().year() - 1});
 
         // Beside the windows: the command is their server's guest.
         InstanceLock windows;

@@ -52,7 +52,7 @@ class TestRegisterCheck : public QObject {
         f->_db.exec("UPDATE socio SET codigo_interno = CASE id WHEN ? THEN '12' WHEN ? THEN '7' ELSE '3' END",
                     {ana, rui});
         ids_ = {{"assoc", assoc_}, {"general", general}, {"swimming", swimming}, {"sailing", sailing},
-                {"ana", ana},     {"rui", rui},         {"eva", eva},           {"last", year - 1}};
+                {"ana", ana},      {"rui", rui},         {"eva", eva},           {"last", year - 1}};
 
         ids_["ana_swimming"] = f.addEnrolment(swimming, ana);
         f.addDue(year - 1, 1, 17.50, 0, 7); // 16,28 € after the discount
@@ -63,8 +63,8 @@ class TestRegisterCheck : public QObject {
         ids_["rui_swimming_due"] = f.addDue(year - 1, 6, 15);
         ids_["rui_sailing"] = f.addEnrolment(sailing, rui);
         const qint64 paid = f.addDue(year - 1, 6, 8, 8);
-        ids_["eva_general"] = f.scalar(QStringLiteral("SELECT id FROM modalidade_socio WHERE id_socio=%1").arg(eva))
-                                  .toLongLong();
+        ids_["eva_general"] =
+            f.scalar(QStringLiteral("SELECT id FROM modalidade_socio WHERE id_socio=%1").arg(eva)).toLongLong();
 
         f->_db.exec("INSERT INTO recibo_header (id_assoc, id_socio, nome_socio, data_emisao, montante, total_desconto, "
                     "total_total, montante_extenso, ano, mes, dia, enabled) VALUES (?, ?, 'Rui Sá', CURDATE(), 8, 0, "
@@ -126,8 +126,7 @@ private slots:
                "Tesselmar.";
         QTest::newRow("member's debt empty")
             << "UPDATE socio SET divida=NULL WHERE id={ana}"
-            << QStringList{"Sócio Nº 12 Ana Lopes: dívida registada sem valor; pelas quotas devia ser 23,28 €."}
-            << "";
+            << QStringList{"Sócio Nº 12 Ana Lopes: dívida registada sem valor; pelas quotas devia ser 23,28 €."} << "";
         QTest::newRow("debt of a member without dues")
             << "UPDATE socio SET divida=5 WHERE id={eva}"
             << QStringList{"Sócio Nº 3 Eva Reis: dívida registada 5,00 €; pelas quotas devia ser 0,00 €."} << "";
