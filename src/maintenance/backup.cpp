@@ -4,6 +4,7 @@
 
 #include "data/data_module.h"
 #include "data/register_counts.h"
+#include "data/schema.h"
 #include "data/schema_upgrade.h"
 #include "platform/archive/zip_archive.h"
 #include "platform/busy_cursor.h"
@@ -190,7 +191,8 @@ Outcome dumpDatabase(const QString &host, const QString &user, const QString &du
 // window events run and advancing the progress with the bytes sent. Checks
 // the client's exit status.
 Outcome runClient(const QString &host, const QString &user, const QString &script, const QString &tools,
-                  const QString &database, const QString &password, Progress &progress)
+                  const QString &database, const QString &password, Progress &progress,
+                  const QByteArray &trailer = QByteArray())
 {
     Outcome outcome;
     QFile in(script);
@@ -219,7 +221,9 @@ Outcome runClient(const QString &host, const QString &user, const QString &scrip
     while (p.state() != QProcess::NotRunning) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (!inputClosed && p.bytesToWrite() < (1 << 20)) {
-            const QByteArray chunk = in.read(256 * 1024);
+            QByteArray chunk = in.read(256 * 1024);
+            if (in.atEnd() && !chunk.isEmpty() && !trailer.isEmpty())
+                chunk += QByteArrayLiteral("\n") + trailer;
             if (chunk.isEmpty()) {
                 p.closeWriteChannel();
                 inputClosed = true;
@@ -274,7 +278,15 @@ Outcome checkedClient(const QString &host, const QString &user, const QString &d
     const DumpCheck check = CheckDumpFile(dump);
     if (!check.ok)
         return Outcome{false, check.reason, false};
-    return runClient(host, user, dump, tools, database, password, progress);
+    // A copy made by an earlier version lacks the tables added since: what
+    // they hold now belongs to the register being replaced, so they go in
+    // the same run, and the upgrade that follows every restore makes them
+    // again, empty.
+    QByteArray trailer;
+    for (const TableDef &t : SchemaTables())
+        if (!check.tables.contains(t.name))
+            trailer += "DROP TABLE IF EXISTS `" + t.name.toUtf8() + "`;\n";
+    return runClient(host, user, dump, tools, database, password, progress, trailer);
 }
 
 // Applies a dump, or the dump inside an archive. The archive's entries are

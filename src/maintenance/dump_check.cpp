@@ -98,7 +98,7 @@ DumpCheck CheckDumpFile(const QString &path)
     QString creating;           // the table whose CREATE TABLE is being read
     const TableDef *creatingDef = nullptr;
     bool insertRows = false;    // inside the rows of an INSERT
-    int tables = 0;
+    QStringList tables;
     while (!in.atEnd()) {
         const QByteArray raw = in.readLine();
         ++lineNumber;
@@ -167,7 +167,7 @@ DumpCheck CheckDumpFile(const QString &path)
         if (cm.hasMatch()) {
             creating = table;
             creatingDef = FindTable(table);
-            ++tables;
+            tables << table;
         }
     }
     if (lineNumber == 0)
@@ -175,7 +175,7 @@ DumpCheck CheckDumpFile(const QString &path)
     if (!lastLine.startsWith(CompletedPrefix) || creatingDef || insertRows)
         return refuse(QStringLiteral("O ficheiro de backup está incompleto (falta o fim que o programa escreve em "
                                      "cada cópia); pode ter sido cortado ao ser copiado."));
-    if (tables == 0)
+    if (tables.isEmpty())
         return refuse(notOurs + QStringLiteral("não contém nenhuma tabela."));
-    return {true, QString()};
+    return {true, QString(), tables};
 }

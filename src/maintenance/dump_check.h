@@ -5,10 +5,12 @@
 // dump of another schema or of another database) is refused with the
 // reason, and nothing is applied.
 #include <QString>
+#include <QStringList>
 
 struct DumpCheck {
     bool ok = false;
     QString reason; // why it is refused, for the user
+    QStringList tables; // the tables the dump makes, in order
 };
 
 // Reads the dump at `path` line by line (dumps are large; nothing is kept).

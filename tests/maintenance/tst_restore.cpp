@@ -2,6 +2,7 @@
 // after start-up: the rows come back, the table objects show them, a bad
 // archive or a failing dump leaves the database as it was and the copy taken
 // before the restore is there. Also the backup window itself.
+#include "data/schema_upgrade.h"
 #include "maintenance/backup.h"
 #include "maintenance/backup_window.h"
 #include "maintenance/restore_question.h"
@@ -123,6 +124,29 @@ private slots:
         QCOMPARE(fx->ztSocio->rowCount(), 2);
         QVERIFY(fx->ztSocio->locate("nome", "Ana O'Neil \\ Sócia €"));
         QCOMPARE(fx->ztModalidade->rowCount(), 2);
+    }
+
+    // A copy made by the previous version has no reminder tables: what they
+    // hold now goes with the register it replaces, and they are there again,
+    // empty.
+    void tablesTheCopyLacksAreEmptied()
+    {
+        ModuleFixture fx;
+        fill(fx);
+        ds::Connection &db = fx->_db;
+        db.exec("DROP TABLE aviso_nivel, aviso_socio, aviso_socio_quota");
+        QVERIFY(RunDefaultBackup());
+        UpgradeDatabase(db);
+        db.exec("INSERT INTO aviso_socio (id_socio, data, nivel, canal, montante_centimos, meses, resultado) "
+                "VALUES (1, CURDATE(), 1, 'carta', 750, 1, 'impresso')");
+        prompt::Script script;
+        QVERIFY(restore(archive()));
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM aviso_socio").toInt(), 0);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "TABLE_NAME LIKE 'aviso%'")
+                     .toInt(),
+                 3);
+        QCOMPARE(fx->ztSocio->rowCount(), 2);
     }
 
     void anArchiveIsKnownByItsContent_data()
