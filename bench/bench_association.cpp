@@ -509,8 +509,8 @@ struct CatalogBoard {
 };
 
 // The same monthly board made inside the program through the report
-// catalog (its own positioning and fill, the PDF written as the command
-// writes it), against reading its dues by plain SQL.
+// catalog: its own positioning and fill, the PDF written as the command
+// writes it. The command's figure is measured against it.
 CatalogBoard catalogBoardPdf(TDMDB &dm, const QString &folder)
 {
     CatalogBoard board;
@@ -529,11 +529,7 @@ CatalogBoard catalogBoardPdf(TDMDB &dm, const QString &folder)
     });
     if (!written)
         std::fprintf(stderr, "the catalog's board was not written\n");
-    report("catalog: monthly payment board, filled and written to a PDF", board.ms,
-           rawRead(dm._db, QString("SELECT id_socio, mes_num, total_divida, total_pago FROM quotas_socios "
-                                   "WHERE id_modalidade=%1 AND ano=%2 ORDER BY id")
-                               .arg(board.activity)
-                               .arg(board.year)));
+    report("catalog: monthly payment board, filled and written to a PDF", board.ms);
     return board;
 }
 

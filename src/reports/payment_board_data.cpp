@@ -12,6 +12,7 @@
 namespace {
 
 int boardYear = 0;
+int boardLastMonth = 12;
 QString boardActivity;
 
 struct MemberCells {
@@ -22,7 +23,7 @@ struct MemberCells {
 };
 
 // The dues of the activity and year, by member, in one read.
-QHash<qint64, MemberCells> ReadDues(PaymentBoardKind kind, const QVariant &activityId, int year)
+QHash<qint64, MemberCells> ReadDues(PaymentBoardKind kind, const QVariant &activityId, int year, int lastMonth)
 {
     QHash<qint64, MemberCells> cells;
     if (kind == PaymentBoardKind::Monthly) {
@@ -37,7 +38,7 @@ QHash<qint64, MemberCells> ReadDues(PaymentBoardKind kind, const QVariant &activ
             const int month = q.value(3).toInt();
             // A month number this program never writes would have no cell;
             // leaving it out keeps the totals the sums of the cells shown.
-            if (month < 1 || month > 12)
+            if (month < 1 || month > lastMonth)
                 continue;
             // A joining fee shares the cells of its month with that
             // month's due: the cells add up, as the totals do.
@@ -67,9 +68,13 @@ int PaymentBoardYear() { return boardYear; }
 
 QString PaymentBoardActivity() { return boardActivity; }
 
-int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year)
+int PaymentBoardLastMonth() { return boardLastMonth; }
+
+int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year,
+                     int lastMonth)
 {
     boardYear = year;
+    boardLastMonth = kind == PaymentBoardKind::Monthly ? qBound(1, lastMonth, 12) : 12;
     {
         QSqlQuery q = DM()->_db.exec(QStringLiteral("SELECT nome FROM modalidade WHERE id=?"), {activityId});
         boardActivity = q.next() ? q.value(0).toString() : QString();
@@ -94,7 +99,7 @@ int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVari
         return 0;
     if (!enrolments.isEditing())
         enrolments.refresh();
-    const QHash<qint64, MemberCells> dues = ReadDues(kind, activityId, year);
+    const QHash<qint64, MemberCells> dues = ReadDues(kind, activityId, year, boardLastMonth);
     const MemberCells none;
     for (int row = 0; row < enrolments.rowCount(); ++row) {
         const qint64 member = enrolments.value(row, QStringLiteral("id_socio")).toLongLong();
@@ -102,8 +107,12 @@ int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVari
         QVariantList values;
         values.reserve(28);
         values << enrolments.value(row, QStringLiteral("socio_nome")).toString().left(80);
-        for (int m = 0; m < 12; ++m)
-            values << c.owed[m] << c.paid[m];
+        for (int m = 0; m < 12; ++m) {
+            if (m < boardLastMonth)
+                values << c.owed[m] << c.paid[m];
+            else
+                values << QVariant() << QVariant(); // a month after the board's last
+        }
         values << c.totalOwed << c.totalPaid << year;
         board.appendRecord(values);
     }

@@ -18,11 +18,16 @@ enum class PaymentBoardKind {
 // same month (a due and the joining fee owed from that month) add up in
 // its cells, and rows numbered outside 1 to 12 are left out. The enrolments are re-read first (unless one is
 // being edited) and left on their first row. Returns the number of rows;
-// throws ds::DbError when the server refuses.
-int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year);
+// throws ds::DbError when the server refuses. A monthly board through
+// `lastMonth` (1 to 11) holds the months up to it: the later months' cells
+// are empty and the totals are those of the months shown.
+int FillPaymentBoard(PaymentBoardKind kind, ds::DataSet &enrolments, const QVariant &activityId, int year,
+                     int lastMonth = 12);
 
 // The year of the last board filled (0 before the first), for the board's
 // title when it has no rows.
 int PaymentBoardYear();
 // The name of the activity of the last board filled, for its title.
 QString PaymentBoardActivity();
+// The last month of the last monthly board filled (12 for a whole year).
+int PaymentBoardLastMonth();

@@ -1,6 +1,7 @@
 #include "reports/payment_board_reports.h"
 
 #include "data/data_module.h"
+#include "domain/calendar_names.h"
 #include "platform/dataset/dataset.h"
 #include "reports/payment_board_data.h"
 #include "reports/report_bands.h"
@@ -97,7 +98,8 @@ report::Layout NewBoard(const QString &title, const QString &caption, QPageLayou
 }
 
 // The board's title, centred: "Quadro de Pagamento de Quotas - <activity>
-// - <year>", from the last board filled (the rows' year first).
+// - <year>", from the last board filled (the rows' year first); a board
+// through an earlier month than December says so ("2025 (até Março)").
 Element FilledBoardTitle(const QRectF &rect, const Font &font)
 {
     Element e = Text(ElementKind::Field, rect, font, Qt::AlignCenter);
@@ -107,8 +109,11 @@ Element FilledBoardTitle(const QRectF &rect, const Font &font)
         const QString year = board->isActive() && board->rowCount() > 0 ? board->displayText(0, QStringLiteral("ano"))
                              : PaymentBoardYear() > 0                   ? QString::number(PaymentBoardYear())
                                                                         : QString();
+        const QString through = PaymentBoardLastMonth() < 12 && !year.isEmpty()
+                                    ? QStringLiteral(" (até %1)").arg(MonthName(PaymentBoardLastMonth()))
+                                    : QString();
         QStringList parts{TitleText};
-        for (const QString &part : {PaymentBoardActivity(), year})
+        for (const QString &part : {PaymentBoardActivity(), year + through})
             if (!part.isEmpty())
                 parts << part;
         return parts.join(QStringLiteral(" - "));
@@ -124,7 +129,8 @@ void AddMonthHeadings(Band &band, double top, const QColor &shade, bool totals =
     const Font font = Arial(9, true);
     band.add(Label(QRectF(0.3, top, 51.6, height), QStringLiteral("SÓCIO NOME"), font));
     for (int m = 0; m < 12; ++m)
-        band.add(Label(QRectF(MonthLeft + m * MonthStep, top, MonthWidth, height), QString::fromLatin1(Months[m]), font));
+        band.add(
+            Label(QRectF(MonthLeft + m * MonthStep, top, MonthWidth, height), QString::fromLatin1(Months[m]), font));
     if (totals)
         band.add(Label(QRectF(TotalsLeft, top, 17.2, height), QStringLiteral("TOTAIS"), font));
     AddMonthRules(band, top, top + height);
@@ -192,8 +198,10 @@ report::Layout AnnualPaymentBoard(ds::DataSet *)
     for (int i = 0; i + 1 < int(std::size(edges)); ++i)
         AddCell(detail, QRectF(edges[i], 0, edges[i + 1] - edges[i], h), i == 0 ? light : QColor(Qt::white), border);
     AddCell(detail, QRectF(1.3, 1.1, 4.8, 4.8), QColor(Qt::white), border).name = QStringLiteral("visto");
-    detail.add(Field(QRectF(8.2, 0, 17.2, h), QStringLiteral("JAN_divida"), Arial(8), Qt::AlignRight | Qt::AlignVCenter));
-    detail.add(Field(QRectF(47.6, 0, 72.5, h), QStringLiteral("socio_nome"), Arial(8), Qt::AlignLeft | Qt::AlignVCenter));
+    detail.add(
+        Field(QRectF(8.2, 0, 17.2, h), QStringLiteral("JAN_divida"), Arial(8), Qt::AlignRight | Qt::AlignVCenter));
+    detail.add(
+        Field(QRectF(47.6, 0, 72.5, h), QStringLiteral("socio_nome"), Arial(8), Qt::AlignLeft | Qt::AlignVCenter));
 
     AddPageFooter(layout);
     return layout;
@@ -219,7 +227,8 @@ report::Layout BlankPaymentBoard(ds::DataSet *)
     Band &detail = layout.add(BandKind::Detail, 6.1);
     detail.data = DM()->ztModalidade_Socio;
     detail.add(Box(QRectF(LastRule, 0, LandscapeWidth - LastRule, detail.height), QColor(0xF5, 0xF5, 0xF5)));
-    detail.add(Field(QRectF(1.3, 1.1, 50.5, 4.0), QStringLiteral("socio_nome"), Arial(8), Qt::AlignLeft | Qt::AlignVCenter));
+    detail.add(
+        Field(QRectF(1.3, 1.1, 50.5, 4.0), QStringLiteral("socio_nome"), Arial(8), Qt::AlignLeft | Qt::AlignVCenter));
     AddMonthRules(detail, 0, detail.height);
     // A rule above and below each line, drawn over the totals cell's shade.
     detail.add(Rule(QPointF(0, 0), QPointF(LandscapeWidth, 0)));

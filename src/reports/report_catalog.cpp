@@ -103,11 +103,26 @@ int BoardYear(TDMDB &dm, const ReportChoices &choices)
     return years.first();
 }
 
+// The board's activity: the one chosen, else the association's first, as
+// the board window proposes it.
+qint64 BoardActivity(TDMDB &dm, const ReportChoices &choices)
+{
+    if (choices.activity != 0)
+        return choices.activity;
+    const auto activities = dm.ActivityList();
+    if (activities.isEmpty())
+        Refuse(QStringLiteral("A associação não tem modalidades; registe uma no Tesselmar antes de imprimir o "
+                              "quadro."));
+    return activities.first().first;
+}
+
 report::Layout PaymentBoard(TDMDB &dm, const ReportChoices &choices, PaymentBoardKind kind)
 {
-    PlaceActivity(dm, choices.activity);
+    PlaceAssociation(dm);
+    const qint64 activity = BoardActivity(dm, choices);
+    PlaceActivity(dm, activity);
     const int year = BoardYear(dm, choices);
-    FillPaymentBoard(kind, *dm.ztModalidade_Socio, choices.activity, year);
+    FillPaymentBoard(kind, *dm.ztModalidade_Socio, activity, year, choices.month != 0 ? choices.month : 12);
     return kind == PaymentBoardKind::Annual ? AnnualPaymentBoard(nullptr) : MonthlyPaymentBoard(nullptr);
 }
 
@@ -284,20 +299,22 @@ const QList<CatalogReport> &ReportCatalog()
          QStringLiteral("TfmQRListaSociosModalidades"), OptionActivity, OptionActivity,
          [](TDMDB &dm, const ReportChoices &c) { return EnrolmentList(dm, c, OwingFilter); }},
         {QStringLiteral("quadro-pagamentos"),
-         QStringLiteral("Quadro de Pagamento de Quotas de 12 meses: o devido e o pago em cada mês; sem --ano, o "
-                        "ano mais recente com quotas."),
-         QStringLiteral("TfmQRQuadroPagamentoQuotas"), OptionActivity, OptionActivity | OptionYear,
+         QStringLiteral("Quadro de Pagamento de Quotas de 12 meses: o devido e o pago em cada mês; com --mes, só "
+                        "até esse mês. Sem --modalidade, a primeira; sem --ano, o mais recente com quotas."),
+         QStringLiteral("TfmQRQuadroPagamentoQuotas"), 0, OptionActivity | OptionYear | OptionMonth,
          [](TDMDB &dm, const ReportChoices &c) { return PaymentBoard(dm, c, PaymentBoardKind::Monthly); }},
         {QStringLiteral("quadro-pagamentos-anual"),
-         QStringLiteral("Quadro de Pagamento de Quotas de 1 ano: a quota anual de cada sócio; sem --ano, o ano "
-                        "mais recente com quotas."),
-         QStringLiteral("TfmQRQuadroPagamentoQuotasAnual"), OptionActivity, OptionActivity | OptionYear,
+         QStringLiteral("Quadro de Pagamento de Quotas de 1 ano: a quota anual de cada sócio. Sem --modalidade, a "
+                        "primeira; sem --ano, o mais recente com quotas."),
+         QStringLiteral("TfmQRQuadroPagamentoQuotasAnual"), 0, OptionActivity | OptionYear,
          [](TDMDB &dm, const ReportChoices &c) { return PaymentBoard(dm, c, PaymentBoardKind::Annual); }},
         {QStringLiteral("quadro-pagamentos-simples"),
-         QStringLiteral("Quadro de Pagamento de Quotas em branco, para preencher à mão."),
-         QStringLiteral("TfmQRQuadroPagamentoQuotasSimples"), OptionActivity, OptionActivity,
+         QStringLiteral("Quadro de Pagamento de Quotas em branco, para preencher à mão. Sem --modalidade, a "
+                        "primeira."),
+         QStringLiteral("TfmQRQuadroPagamentoQuotasSimples"), 0, OptionActivity,
          [](TDMDB &dm, const ReportChoices &c) {
-             PlaceActivity(dm, c.activity);
+             PlaceAssociation(dm);
+             PlaceActivity(dm, BoardActivity(dm, c));
              return BlankPaymentBoard(nullptr);
          }},
         {QStringLiteral("recibo"),

@@ -180,8 +180,9 @@ private slots:
             QVERIFY2(r.out.contains("  " + report.name), qPrintable(report.name));
             QVERIFY2(r.out.contains(report.description), qPrintable(report.name));
         }
-        for (const char *line : {"  ficha-socio --socio ID\n", "  quadro-pagamentos --modalidade ID [--ano A]\n",
-                                 "  recibo --socio ID [--modalidade ID] [--ano A] [--mes M]\n", "  socios\n"})
+        for (const char *line :
+             {"  ficha-socio --socio ID\n", "  quadro-pagamentos [--modalidade ID] [--ano A] [--mes M]\n",
+              "  recibo --socio ID [--modalidade ID] [--ano A] [--mes M]\n", "  socios\n"})
             QVERIFY2(r.out.contains(QString::fromUtf8(line)), line);
         QVERIFY(r.out.contains("--mes M"));
     }
@@ -229,6 +230,16 @@ private slots:
         QTest::newRow("quadro-pagamentos 2024")
             << QStringList{"quadro-pagamentos", "--modalidade", s, "--ano", "2024"}
             << QStringList{"Quadro de Pagamento de Quotas - Natação - 2024", "9,00 €"} << QStringList{"12,50 €"} << 1;
+        QTest::newRow("quadro-pagamentos through January")
+            << QStringList{"quadro-pagamentos", "--modalidade", s, "--ano", "2025", "--mes", "1"}
+            << QStringList{"Quadro de Pagamento de Quotas - Natação - 2025 (até Janeiro)", "Bruno Dias", "12,50 €"}
+            << QStringList{"25,00 €", "21,50 €"} << 1;
+        // As a monthly cron job asks for it: the first activity, as the board
+        // window proposes it.
+        QTest::newRow("quadro-pagamentos of the month before")
+            << QStringList{"quadro-pagamentos", "--ano", "2025", "--mes", "11"}
+            << QStringList{"Quadro de Pagamento de Quotas - MODALIDADE GERAL - 2025 (até Novembro)"}
+            << QStringList{"Natação"} << 1;
         QTest::newRow("quadro-pagamentos-anual")
             << QStringList{"quadro-pagamentos-anual", "--modalidade", s, "--ano", "2025"}
             << QStringList{"Quadro de Pagamento de Quotas - Natação - 2025", "Carla Mendes", "150,00 €", "Pag. Data"}
@@ -305,6 +316,8 @@ private slots:
         QTest::newRow("quadro-pagamentos-anual")
             << QStringList{"quadro-pagamentos-anual", "--modalidade", s, "--ano", "2024"} << int(Preview::AnnualBoard)
             << QString() << QString() << qint64(0);
+        QTest::newRow("quadro-pagamentos, the window's first choices")
+            << QStringList{"quadro-pagamentos"} << int(Preview::MonthlyBoard) << QString() << QString() << qint64(0);
         QTest::newRow("recibo") << QStringList{"recibo", "--socio", QString::number(ana), "--mes", "1"} << report
                                 << "TfmQRFichaRecibo"
                                 << "ztRecibo" << januaryReceipt;
@@ -329,9 +342,13 @@ private slots:
             QVERIFY(t->locate("id", row));
         const Preview how = Preview(preview);
         if (how == Preview::MonthlyBoard || how == Preview::AnnualBoard) {
+            // The window's choices as given to the command; the rest as it
+            // proposes them.
             TfmFichaConfigQuadroQuotas window;
-            window.activityList()->setCurrentIndex(window.activityList()->findData(swimming));
-            window.yearList()->setCurrentIndex(window.yearList()->findData(args.last().toInt()));
+            if (const qsizetype at = args.indexOf("--modalidade"); at >= 0)
+                window.activityList()->setCurrentIndex(window.activityList()->findData(args[at + 1].toLongLong()));
+            if (const qsizetype at = args.indexOf("--ano"); at >= 0)
+                window.yearList()->setCurrentIndex(window.yearList()->findData(args[at + 1].toInt()));
             (how == Preview::MonthlyBoard ? window.monthlyOption() : window.annualOption())->setChecked(true);
             previewPdf(windowsPdf, [&] { QTest::mouseClick(window.button("btnPrint"), Qt::LeftButton); });
         } else {
@@ -366,14 +383,15 @@ private slots:
                                         << QStringList{"Falta --socio ID",
                                                        "Utilização: tesselmar relatorio ficha-socio --pdf FICHEIRO "
                                                        "--socio ID"};
-        QTest::newRow("activity missing") << QStringList{"relatorio", "quadro-pagamentos", "--pdf", p, "--ano", "2025"}
-                                          << 2 << QStringList{"Falta --modalidade ID", "[--ano A]"};
+        QTest::newRow("activity missing")
+            << QStringList{"relatorio", "socios-modalidade", "--pdf", p} << 2
+            << QStringList{"Falta --modalidade ID", "relatorio socios-modalidade --pdf FICHEIRO --modalidade ID"};
         QTest::newRow("option not taken") << QStringList{"relatorio", "socios", "--pdf", p, "--ano", "2025"} << 2
                                           << QStringList{"O relatório socios não aceita --ano",
                                                          "tesselmar relatorio socios --pdf FICHEIRO [--pasta PASTA]"};
-        QTest::newRow("month on a board")
-            << QStringList{"relatorio", "quadro-pagamentos", "--pdf", p, "--modalidade", s, "--mes", "3"} << 2
-            << QStringList{"não aceita --mes"};
+        QTest::newRow("month on the annual board")
+            << QStringList{"relatorio", "quadro-pagamentos-anual", "--pdf", p, "--modalidade", s, "--mes", "3"} << 2
+            << QStringList{"O relatório quadro-pagamentos-anual não aceita --mes", "[--modalidade ID] [--ano A]"};
         QTest::newRow("month 13") << QStringList{"relatorio", "recibo", "--pdf", p, "--socio", a, "--mes", "13"} << 2
                                   << QStringList{"--mes tem de ser um mês de 1 a 12"};
         QTest::newRow("id not a number") << QStringList{"relatorio", "ficha-socio", "--pdf", p, "--socio", "Ana"} << 2
