@@ -34,7 +34,7 @@ class TestRegisterCheck : public QObject {
     QHash<QString, qint64> ids_;
 
     // Three members of one association: Ana owes three dues of last year
-    // in swimming (one discounted, one part-paid) and one of next year that
+    // in swimming (one discounted, one partly paid) and one of next year that
     // has not fallen due; Rui owes one in swimming and has paid one in
     // sailing, on a receipt; Eva is in the general activity only.
     void makeClub()
