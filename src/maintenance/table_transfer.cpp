@@ -743,7 +743,8 @@ QList<ImportLine> checkLines(DataSet &table, const QList<int> &columns, const QL
     // Where every column must hold a value after the import: set statements
     // store what the line gives (rules that would fill a column run only
     // row by row).
-    const bool nothingFills = setRulesOf(table).has_value();
+    const std::optional<SetRules> rules = setRulesOf(table);
+    const bool nothingFills = rules.has_value();
     const ds::Field *idColumn = idField >= 0 ? &table.fields()[idField] : nullptr;
     RowsById rowsById(table);
     std::optional<QSet<qint64>> storedIds;
@@ -798,9 +799,13 @@ QList<ImportLine> checkLines(DataSet &table, const QList<int> &columns, const QL
             const ds::Field &f = table.fields()[field];
             const QVariant current = at >= 0 ? table.value(at, f.name) : QVariant();
             try {
-                const std::optional<QVariant> v = fileValue(f, current, line.values[c]);
+                std::optional<QVariant> v = fileValue(f, current, line.values[c]);
                 if (!v)
                     continue;
+                // A member's empty counters are stored as 0.
+                if (v->isNull() && rules == SetRules::Members &&
+                    (f.name == QLatin1String("enabled") || f.name == QLatin1String("divida")))
+                    v = DataSet::convert(f, QVariant(0));
                 given.insert(field);
                 problem = valueProblem(def, f, *v);
                 if (problem.isEmpty() && nothingFills && f.notNull && v->isNull())
