@@ -1,18 +1,6 @@
 #include "domain/reminder_plan.h"
 
-#include <QRegularExpression>
-
-bool IsMailAddress(const QString &text)
-{
-    // Deliberately plain: what mail programs accept every day, and nothing
-    // that could break out of a header or an SMTP command.
-    static const QRegularExpression address(QStringLiteral(
-        "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
-    const QString t = text.trimmed();
-    return t.size() <= 254 && address.match(t).hasMatch() && !t.contains(QLatin1String("..")) &&
-           !t.startsWith(QLatin1Char('.')) && !t.section(QLatin1Char('@'), 0, 0).endsWith(QLatin1Char('.'));
-}
+#include "domain/mail_address.h"
 
 QList<ReminderLine> PlanReminders(const QList<OwingMember> &owing, const ReminderChoice &choice, QDate today)
 {
@@ -23,7 +11,7 @@ QList<ReminderLine> PlanReminders(const QList<OwingMember> &owing, const Reminde
         ReminderLine line;
         line.member = m;
         const bool hasEmail = !m.email.trimmed().isEmpty();
-        line.badEmail = hasEmail && !IsMailAddress(m.email);
+        line.badEmail = hasEmail && !IsPlausibleAddress(m.email.trimmed());
         if (!m.enabled && !choice.includeDisabled)
             line.way = ReminderWay::Disabled;
         else if (choice.failedOnly && !m.lastFailed)

@@ -43,7 +43,7 @@ enum class ReminderWay {
 struct ReminderLine {
     OwingMember member;
     ReminderWay way = ReminderWay::Letter;
-    bool badEmail = false; // an e-mail is stored, but it is no address
+    bool badEmail = false; // an e-mail is stored, but it is no address (IsPlausibleAddress)
     bool goes() const { return way == ReminderWay::Email || way == ReminderWay::Letter; }
 };
 
@@ -51,11 +51,6 @@ struct ReminderLine {
 // Members who owe nothing are never in `owing`; when they are, they are
 // left out silently.
 QList<ReminderLine> PlanReminders(const QList<OwingMember> &owing, const ReminderChoice &choice, QDate today);
-
-// Whether `text` is one mail address a server can be given: local part,
-// one '@', a domain with a dot, no blanks, no line breaks, no characters
-// that would end a header or a command.
-bool IsMailAddress(const QString &text);
 
 // What the list shows for a line's way ("e-mail", "carta", "avisado há 12
 // dias"…).

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "domain/mail_address.h"
+
 struct MailDraft {
     QString fromAddress;   // the sending account
     QString fromName;      // optional display name
@@ -21,10 +23,6 @@ struct ComposedMail {
     QByteArray bytes;          // the message with CR LF line ends
     bool ok() const { return error.isEmpty(); }
 };
-
-// A simple address check: one "@" with text on both sides, a dot in the
-// domain, no spaces, control characters or header punctuation.
-bool IsPlausibleAddress(const QString &address);
 
 // Splits the typed recipients at ";" or ",", trims them and drops empty
 // entries and repeats. An address that fails the check gives an error text.

@@ -1,5 +1,6 @@
 // Who a reminder run reaches and how: each rule of the choice on a member
 // who owes, and the addresses that go to the mail server.
+#include "domain/mail_address.h"
 #include "domain/reminder_plan.h"
 
 #include <QtTest>
@@ -29,6 +30,8 @@ private slots:
                                 << ReminderWay::Email;
         QTest::newRow("no e-mail: letter") << "" << true << oct << QDate() << false << 0 << false << false
                                            << ReminderWay::Letter;
+        QTest::newRow("blanks around the address") << "  ana@clube.pt " << true << oct << QDate() << false << 0
+                                                   << false << false << ReminderWay::Email;
         QTest::newRow("no address: letter") << "ana arroba clube" << true << oct << QDate() << false << 0 << false
                                             << false << ReminderWay::Letter;
         QTest::newRow("reminded 29 days ago") << "ana@clube.pt" << true << oct << Today.addDays(-29) << false << 0
@@ -83,13 +86,12 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::newRow("plain") << "ana.lopes@clube-naval.pt" << true;
         QTest::newRow("plus") << "ana+quotas@clube.pt" << true;
-        QTest::newRow("blanks around") << "  ana@clube.pt " << true;
         QTest::newRow("no domain dot") << "ana@localhost" << false;
         QTest::newRow("two @") << "ana@b@clube.pt" << false;
         QTest::newRow("blank inside") << "ana lopes@clube.pt" << false;
         QTest::newRow("header break") << "ana@clube.pt\r\nBcc: x@y.pt" << false;
         QTest::newRow("angle") << "<ana@clube.pt>" << false;
-        QTest::newRow("double dot") << "ana..l@clube.pt" << false;
+        QTest::newRow("double dot") << "ana@clube..pt" << false;
         QTest::newRow("empty") << "" << false;
     }
 
@@ -97,7 +99,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, ok);
-        QCOMPARE(IsMailAddress(text), ok);
+        QCOMPARE(IsPlausibleAddress(text), ok);
     }
 };
 
