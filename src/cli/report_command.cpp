@@ -46,7 +46,7 @@ QString OptionMeaning(ReportOption option)
     case reports::OptionYear:
         return QStringLiteral("o ano das quotas, por exemplo 2025");
     case reports::OptionMonth:
-        return QStringLiteral("o mês da quota, de 1 a 12");
+        return QStringLiteral("o mês das quotas, de 1 a 12");
     }
     return QString();
 }

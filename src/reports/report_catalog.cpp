@@ -268,7 +268,7 @@ const QList<CatalogReport> &ReportCatalog()
              RequireRows(*dm.ztSocio, QStringLiteral("não há sócios registados"));
              return MembersList(nullptr);
          }},
-        {QStringLiteral("fichas-socios"), QStringLiteral("Ficha de Sócio de todos os sócios, uma página cada."),
+        {QStringLiteral("fichas-socios"), QStringLiteral("Ficha de Sócio de todos os sócios, uma a seguir à outra."),
          QStringLiteral("TfmQRFichaSocio"), 0, 0,
          [](TDMDB &dm, const ReportChoices &) {
              PlaceAssociation(dm);
