@@ -33,10 +33,11 @@ class TestRegisterCheck : public QObject {
     // The rows the cases name as {name} in their statements and lines.
     QHash<QString, qint64> ids_;
 
-    // Three members of one association: Ana owes three dues of last year
-    // in swimming (one discounted, one partly paid) and one of next year that
-    // has not fallen due; Rui owes one in swimming and has paid one in
-    // sailing, on a receipt; Eva is in the general activity only.
+    // Three members of one association: Ana has three dues of last year in
+    // swimming (one discounted and unpaid, one paid, one partly paid) and an
+    // unpaid one of next year that has not fallen due; Rui owes one in
+    // swimming and has paid one in sailing, on a receipt; Eva is in the
+    // general activity only.
     void makeClub()
     {
         f_ = std::make_unique<ModuleFixture>();
