@@ -18,6 +18,7 @@
 #include "platform/private_files.h"
 #include "platform/program_folder.h"
 #include "platform/prompt/prompt.h"
+#include "setup/program_home.h"
 #include "ui/common/pictures.h"
 #include "ui/common/progress_window.h"
 #include "ui/main/main_window.h"
@@ -25,10 +26,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QEventLoop>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,6 +123,40 @@ void finishProgram(TDMDB &dm, ServerUseLock &use)
     SwitchDatabaseServer(dm._db, false);
 }
 
+// An installed program's first start: its folder gets a new database (what
+// tesselmar-setup does, which takes a while) with the splash window saying
+// so. The work runs on a thread of its own, so the window stays drawn.
+bool prepareInSplash(const QString &folder)
+{
+    bool prepared = false;
+    QString error;
+    {
+        TfmSplash splash(BackgroundPicture());
+        splash.setStatus(PreparingText(folder));
+        splash.setOnFirstShow([&]() {
+            QEventLoop loop;
+            std::unique_ptr<QThread> worker(QThread::create(
+                [&] { prepared = PrepareProgramHome(folder, &error, [] { return !EndRequested(); }); }));
+            QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+            worker->start();
+            loop.exec();
+            worker->wait();
+            if (prepared)
+                splash.accept();
+            else
+                splash.reject();
+        });
+        RunModal(splash);
+    }
+    if (!prepared && !EndRequested()) {
+        const QString text = QStringLiteral("Não foi possível preparar a base de dados do Tesselmar em %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(folder), error);
+        std::fprintf(stderr, "tesselmar: %s\n", qPrintable(text));
+        ShowMessageDialog(text, MsgKind::Error, mbOK);
+    }
+    return prepared;
+}
+
 } // namespace
 
 int RunProgram(int argc, char *argv[])
@@ -133,10 +172,14 @@ int RunProgram(int argc, char *argv[])
     // system's locale.
     UseProgramLocale();
     QApplication::setApplicationName(QStringLiteral("Tesselmar"));
-    // TESSELMAR_HOME, else the program file's folder; a folder that holds
-    // no installation or cannot be written is told once, also to a
-    // terminal, and nothing is made in it.
-    SetAppDir(ChosenProgramFolder(QCoreApplication::applicationDirPath()));
+    // TESSELMAR_HOME, else the program file's folder (an installed
+    // program's: $HOME/Tesselmar, prepared at its first start); a folder
+    // that holds no installation or cannot be written is told once, also to
+    // a terminal, and nothing is made in it.
+    const ProgramHome home = ChooseProgramHome(QCoreApplication::applicationFilePath());
+    SetAppDir(home.folder);
+    if (home.needsPreparing() && !prepareInSplash(home.folder))
+        return 1;
     if (const QString problem = ProgramFolderProblem(AppDir()); !problem.isEmpty()) {
         std::fprintf(stderr, "tesselmar: %s\n", qPrintable(problem));
         ShowMessageDialog(problem, MsgKind::Error, mbOK);
@@ -176,8 +219,10 @@ int RunProgram(int argc, char *argv[])
             // The update check comes first, before the server starts; a new
             // version being put in place ends this run (the restart script
             // starts the new program).
+            // An installed program's files belong to the system's package
+            // manager: it never replaces them itself.
             splash.setOnFirstShow([&]() {
-                if (LiveUpdateAtStart(&splash))
+                if (!home.installed && LiveUpdateAtStart(&splash))
                     RequestEnd();
                 started = startUp.run();
             });

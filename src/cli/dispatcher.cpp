@@ -5,12 +5,11 @@
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/private_files.h"
-#include "platform/program_folder.h"
 #include "platform/prompt/prompt.h"
+#include "setup/program_home.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -178,8 +177,16 @@ int RunCommandLine(int argc, char *argv[])
 
     RegisterSession session;
     if (command->access != Access::None) {
-        SetAppDir(folder.isEmpty() ? ChosenProgramFolder(QCoreApplication::applicationDirPath())
-                                   : QFileInfo(folder).absoluteFilePath());
+        // An installed program prepares its folder at the first start, and
+        // says so: the command then takes longer than usual.
+        const ProgramHome home = ChooseProgramHome(QCoreApplication::applicationFilePath(), folder);
+        SetAppDir(home.folder);
+        if (home.needsPreparing()) {
+            writeLine(stderr, QStringLiteral("tesselmar: ") + PreparingText(home.folder));
+            QString error;
+            if (!PrepareProgramHome(home.folder, &error, [] { return !EndRequested(); }))
+                return context.fail(error);
+        }
         if (const int status = session.open(command->access, context); status != Done)
             return status;
         context.dm = &session.dm();

@@ -1,6 +1,8 @@
 #pragma once
 // Program-wide values shared by every layer: the program folder and the
 // context of the last failure that was caught without a message.
+#include "platform/version.h"
+
 #include <QString>
 
 // The program folder with a trailing '/'. Set once from the running
@@ -29,5 +31,5 @@ bool EndRequested();
 void RequestEnd();
 void ClearEndRequest(); // tests
 
-// The program's version as shown to the user.
-inline constexpr const char *ProgramVersion = "0.1.2.7";
+// The program's version as shown to the user (CMake's project version).
+inline constexpr const char *ProgramVersion = TESSELMAR_VERSION;
