@@ -2,7 +2,7 @@
 // small club in the test installation. The PDF's text shows each report's
 // rows; it is the PDF the print preview's "Guardar PDF" writes for the same
 // choices; wrong usage, unknown names and ids end with their statuses and
-// leave no file; the catalog prints every row whatever a window left on the
+// leave no file (nor touch one already there); the catalog prints every row whatever a window left on the
 // table objects; with the windows closed the command starts and stops a
 // server of its own.
 #include "app/instance_lock.h"
@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
@@ -429,6 +430,25 @@ private slots:
             QVERIFY2(r.err.contains(t), qPrintable(t + "\n" + r.err));
         QVERIFY(r.out.isEmpty());
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    // A file already there is replaced only by a complete report: a report
+    // refused leaves it as it was.
+    void fileReplacedOnlyWhenComplete()
+    {
+        const QString path = pdf("existente.pdf");
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("antes");
+        before.close();
+        QCOMPARE(run({"relatorio", "ficha-socio", "--socio", "9999", "--pdf", path}).status, 1);
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("antes"));
+        kept.close();
+        QCOMPARE(run({"relatorio", "socios", "--pdf", path}).status, 0);
+        QVERIFY(Flat(PdfText(path)).contains("Bruno Dias"));
+        QCOMPARE(QDir(out.path()).entryList({"existente*"}, QDir::Files), QStringList{"existente.pdf"});
     }
 
     // Inside the program the catalog prints every row, whatever filter,
