@@ -2,9 +2,9 @@
 // small club in the test installation. The PDF's text shows each report's
 // rows; it is the PDF the print preview's "Guardar PDF" writes for the same
 // choices; wrong usage, unknown names and ids end with their statuses and
-// leave no file (nor touch one already there); the catalog prints every row whatever a window left on the
-// table objects; with the windows closed the command starts and stops a
-// server of its own.
+// leave no file (nor touch one already there); the catalog prints every
+// row whatever a window left on the table objects; with the windows closed
+// the command starts and stops a server of its own.
 #include "app/instance_lock.h"
 #include "app/window_classes.h"
 #include "data/data_module.h"
