@@ -1,0 +1,26 @@
+#pragma once
+// A member's statement of owed dues ("Extrato de Quotas") as a report
+// layout and as a PDF, and the reminder letters: one PDF, one page per
+// member (more when the list is long), the address placed for a DL window
+// envelope with the window on the left.
+#include "platform/report/report_layout.h"
+
+#include <QList>
+#include <QString>
+
+class TDMDB;
+class WorkProgress;
+
+// The statement of one member as a report layout (previews, prints, saves
+// to PDF like every report); `activity` above 0: only what is owed in it.
+report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity = 0);
+// Writes one member's statement to `file` as PDF (as the preview's "Guardar
+// PDF" writes it); false with `error`.
+bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity = 0);
+// One PDF of letters, one page per member, for printing and a DL window
+// envelope (window on the left): the level's subject and opening text, the
+// member's statement lines, the total and how to pay. Reads members one at
+// a time, so 5,000 letters keep memory flat; `progress` may be null; false
+// with `error`.
+bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file,
+                     WorkProgress *progress, QString *error, qint64 activity = 0);
