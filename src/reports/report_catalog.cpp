@@ -31,7 +31,8 @@ void Plain(ds::DataSet &t)
     if (!t.isActive())
         return;
     if (t.isEditing())
-        Refuse(QStringLiteral("Guarde primeiro os dados do registo (%1) e repita.").arg(t.caption()));
+        Refuse(QStringLiteral("Guarde primeiro os dados do registo (%1) e repita.")
+                   .arg(t.caption().isEmpty() ? t.name() : t.caption()));
     if (t.filtered())
         t.setFiltered(false);
     if (!t.filter().isEmpty())
