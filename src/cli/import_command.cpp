@@ -1,6 +1,8 @@
 #include "cli/command.h"
 #include "cli/command_functions.h"
 
+#include "app/instance_lock.h"
+
 #include "data/data_module.h"
 #include "maintenance/csv_transfer.h"
 #include "maintenance/spreadsheet_transfer.h"
@@ -82,6 +84,10 @@ int RunImportCommand(CommandContext &context)
                          lineCount(int(outcome.refused.size()), "recusada", "recusadas")));
     for (const RefusedLine &r : std::as_const(outcome.refused))
         context.out(QStringLiteral("Linha %1 recusada: %2").arg(r.line).arg(r.reason));
+    // The windows keep the rows they read: what changed under them shows
+    // once they start again.
+    if (outcome.stored && InstanceLock::Holder() == LockHolder::Windows)
+        context.out(QStringLiteral("O Tesselmar está aberto: reinicie-o para ver estas alterações."));
     if (!outcome.failure.isEmpty())
         return context.fail(outcome.failure + QStringLiteral(" Corrija o ficheiro e importe-o de novo."));
     if (const int refused = int(outcome.refused.size()); refused > 0) {

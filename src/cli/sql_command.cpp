@@ -1,6 +1,8 @@
 #include "cli/command.h"
 #include "cli/command_functions.h"
 
+#include "app/instance_lock.h"
+
 #include "data/data_module.h"
 #include "maintenance/sql_script.h"
 #include "platform/prompt/progress.h"
@@ -51,6 +53,9 @@ int RunSqlCommand(CommandContext &context)
                     .arg(result.executed == 1 ? QStringLiteral("1 instrução executada")
                                               : QStringLiteral("%1 instruções executadas").arg(result.executed),
                          shown, encoding));
+    // As the script runner window asks: the windows keep the rows they read.
+    if (result.executed > int(result.failures.size()) && InstanceLock::Holder() == LockHolder::Windows)
+        context.out(QStringLiteral("O Tesselmar está aberto: reinicie-o para ver estas alterações."));
     if (!result.ok())
         return context.fail(ScriptFailureText(result));
     return Done;

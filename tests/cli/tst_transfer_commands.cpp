@@ -193,6 +193,8 @@ private slots:
         for (const QString &refusal : refusals)
             QVERIFY2(r.out.contains(refusal), qPrintable(r.out));
         QVERIFY2(r.err.contains(QLatin1String("3 linhas do ficheiro foram recusadas")), qPrintable(r.err));
+        // Open windows are told to start again to show the new rows.
+        QCOMPARE(r.out.contains(QStringLiteral("O Tesselmar está aberto: reinicie-o")), windows == Windows::Open);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM socio")).toInt(), 4);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM socio WHERE nome = 'Bruno Lopes Alves'")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT nome FROM socio WHERE id = 100")).toString(),
@@ -256,6 +258,30 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE ano = 2025")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT ano FROM quotas_socios WHERE id = ?"), {last[0].toLongLong()}).toInt(),
                  2025);
+    }
+
+    // A legacy .xls workbook goes in through the same reader as in the
+    // window: simulated first, then stored, then found already there.
+    void legacyWorkbookImport()
+    {
+        const QString fixture = QStringLiteral(TESSELMAR_SOURCE_DIR "/tests/maintenance/fixtures/entidade.xls");
+        const QStringList args{QStringLiteral("importar"), QStringLiteral("entidade"), fixture};
+        CommandResult r = runCommand(args + QStringList{QStringLiteral("--simular")}, Windows::Open);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Linhas: 2 acrescentadas, 0 alteradas, 0 sem alterações, 0 recusadas.")),
+                 qPrintable(r.out));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM entidade")).toInt(), 0);
+
+        r = runCommand(args, Windows::Open);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(id, ':', nome, ':', localidade) ORDER BY id) FROM "
+                                       "entidade"))
+                     .toString(),
+                 QStringLiteral("7:Câmara Municipal:Évora,8:Junta de Freguesia ç€:Sé"));
+        r = runCommand(args, Windows::Open);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Linhas: 0 acrescentadas, 0 alteradas, 2 sem alterações, 0 recusadas.")),
+                 qPrintable(r.out));
     }
 
     // A line that passes every check but is refused on storing (a second
@@ -376,6 +402,8 @@ private slots:
         QCOMPARE(r.status, status);
         QVERIFY2((status == 0 ? r.out : r.err).contains(told), qPrintable(r.out + r.err));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM socio_tipo")).toInt(), types);
+        QCOMPARE(r.out.contains(QStringLiteral("O Tesselmar está aberto: reinicie-o")),
+                 windows == Windows::Open && types > 0);
         // The user's script stays where it was.
         QVERIFY(QFile::exists(file));
         if (status != 0 && !script.isEmpty())
