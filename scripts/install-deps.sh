@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libfreexl-dev python3-aiosmtpd python3-openpyxl
   poppler-utils fonts-liberation2 openssl ca-certificates
   qt6-translations-l10n
+  librsvg2-bin file lintian desktop-file-utils appstream
 )
 
 missing=()

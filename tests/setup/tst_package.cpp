@@ -8,12 +8,16 @@
 #include "setup/program_home.h"
 #include "support/command_run.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -42,6 +46,12 @@ Run run(const QString &program, const QStringList &args, int timeoutMs = 300000,
 QStringList filesIn(const QString &folder, const QString &pattern)
 {
     return QDir(folder).entryList({pattern}, QDir::Files);
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 } // namespace
@@ -188,6 +198,36 @@ private slots:
             QVERIFY(QFileInfo(scratch.filePath(QString("copia%1.zip").arg(i))).size() > 0);
         }
         QVERIFY(HoldsDatabase(folder));
+    }
+
+    // The windows' first start prepares the folder too, then comes up with
+    // its main window on the new database; a request to end closes it with
+    // the exit backup.
+    void windowsFirstStartPreparesTheFolder()
+    {
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath("Tesselmar");
+        QProcess windows;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TESSELMAR_HOME", folder);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        windows.setProcessEnvironment(env);
+        windows.setProcessChannelMode(QProcess::MergedChannels);
+        windows.start(program(), {});
+        QVERIFY(windows.waitForStarted());
+        // The main window's creation recomputes every member's debt: once
+        // that statement is in the trace, the program is up.
+        const QString trace = folder + "/AppData/mysql_log.log";
+        QDeadlineTimer deadline(300000);
+        while (!deadline.hasExpired() && windows.state() == QProcess::Running &&
+               !readText(trace).contains("UPDATE socio"))
+            QTest::qWait(100);
+        QVERIFY2(readText(trace).contains("UPDATE socio"), qPrintable(QString::fromUtf8(windows.readAll())));
+        QVERIFY(HoldsDatabase(folder));
+        ::kill(pid_t(windows.processId()), SIGTERM);
+        QVERIFY(windows.waitForFinished(60000));
+        QCOMPARE(windows.exitCode(), 0);
+        QCOMPARE(filesIn(folder + "/AppData/db_backup", "backup_*.zip").size(), 1);
     }
 
     // The program file of a build is no installation: an empty folder is
