@@ -1,5 +1,7 @@
 #include "domain/identity.h"
 
+#include <QStringList>
+
 namespace {
 
 // Only ASCII digits count: QChar::isDigit would also accept other scripts' digits.
@@ -83,4 +85,97 @@ bool CheckNIB(const QString &text)
     const int expected = 98 - (acc * 10) % 97;
     const int check = DigitAt(text, 19) * 10 + DigitAt(text, 20);
     return check == expected;
+}
+
+namespace {
+
+bool IsAsciiLetter(QChar c) { return c >= u'A' && c <= u'Z'; }
+
+// The lengths of the IBANs of the countries members most often bank in.
+int KnownIBANLength(const QString &country)
+{
+    static const struct {
+        const char *country;
+        int length;
+    } lengths[] = {{"PT", 25}, {"ES", 24}, {"FR", 27}, {"DE", 22}, {"GB", 22}, {"IT", 27}, {"NL", 18},
+                   {"BE", 16}, {"LU", 20}, {"CH", 21}, {"IE", 22}, {"AT", 20}, {"AD", 24}};
+    for (const auto &l : lengths)
+        if (country == QLatin1String(l.country))
+            return l.length;
+    return 0;
+}
+
+// The remainder modulo 97 of the number the IBAN stands for: its first four
+// characters moved to the end, each letter replaced by 10 … 35.
+int IBANRemainder(const QString &iban)
+{
+    const QString moved = iban.mid(4) + iban.left(4);
+    int acc = 0;
+    for (const QChar c : moved) {
+        if (IsAsciiDigit(c))
+            acc = (acc * 10 + (c.unicode() - u'0')) % 97;
+        else
+            acc = (acc * 100 + (c.unicode() - u'A' + 10)) % 97;
+    }
+    return acc;
+}
+
+} // namespace
+
+QString IBANCompact(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c.toUpper();
+    return out;
+}
+
+QString IBANProblem(const QString &text)
+{
+    const QString iban = IBANCompact(text);
+    if (iban.isEmpty())
+        return QString();
+    for (const QChar c : iban)
+        if (!IsAsciiDigit(c) && !IsAsciiLetter(c))
+            return QStringLiteral("O IBAN só pode ter letras e algarismos (\"%1\" não serve).").arg(c);
+    if (iban.size() < 4 || !IsAsciiLetter(iban.at(0)) || !IsAsciiLetter(iban.at(1)) || !IsAsciiDigit(iban.at(2)) ||
+        !IsAsciiDigit(iban.at(3)))
+        return QStringLiteral("O IBAN começa pelas duas letras do país (PT em Portugal) e dois algarismos de "
+                              "controlo, por exemplo PT50 0002 0123 1234 5678 9015 4.");
+    const QString country = iban.left(2);
+    if (country == QLatin1String("PT")) {
+        if (iban.size() != 25)
+            return QStringLiteral("Um IBAN português tem 25 caracteres (PT, dois algarismos de controlo e os 21 "
+                                  "algarismos do NIB); este tem %1.")
+                .arg(iban.size());
+        if (!IsDigitsOnly(iban.mid(2)))
+            return QStringLiteral("Um IBAN português só tem algarismos depois de PT.");
+    } else if (const int length = KnownIBANLength(country); length != 0 && iban.size() != length) {
+        return QStringLiteral("Um IBAN começado por %1 tem %2 caracteres; este tem %3.")
+            .arg(country)
+            .arg(length)
+            .arg(iban.size());
+    } else if (iban.size() < 15 || iban.size() > 34) {
+        return QStringLiteral("Um IBAN tem entre 15 e 34 caracteres; este tem %1.").arg(iban.size());
+    }
+    if (IBANRemainder(iban) != 1)
+        return QStringLiteral("O IBAN não está correcto: os algarismos de controlo não conferem com o resto do "
+                              "número. Verifique se foi bem copiado.");
+    return QString();
+}
+
+bool CheckIBAN(const QString &text)
+{
+    return !IBANCompact(text).isEmpty() && IBANProblem(text).isEmpty();
+}
+
+QString IBANPrinted(const QString &text)
+{
+    const QString iban = IBANCompact(text);
+    QStringList groups;
+    for (qsizetype i = 0; i < iban.size(); i += 4)
+        groups << iban.mid(i, 4);
+    return groups.join(QLatin1Char(' '));
 }

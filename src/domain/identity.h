@@ -14,3 +14,18 @@ bool CheckNIF(const QString &text);
 bool CheckBICC(const QString &text);
 // Bank account number (NIB): 19 digits and two check digits, 98 - (number × 100 mod 97).
 bool CheckNIB(const QString &text);
+
+// International bank account number (IBAN, ISO 13616): two letters of the
+// country, two check digits and the account's letters and digits, the whole
+// leaving remainder 1 modulo 97 once the first four are moved to the end.
+// A Portuguese one is "PT", the check digits and the 21 digits of the NIB
+// (25 characters). Spaces are not part of the number: the checks take the
+// text as IBANCompact leaves it.
+// The text without spaces, in capitals.
+QString IBANCompact(const QString &text);
+bool CheckIBAN(const QString &text);
+// What is wrong with the IBAN, in Portuguese and saying what to check; empty
+// when it is right (or empty).
+QString IBANProblem(const QString &text);
+// The IBAN as it is printed: compact, in groups of four ("PT50 0002 0123 …").
+QString IBANPrinted(const QString &text);

@@ -14,6 +14,9 @@ private slots:
     void checkBICC();
     void checkNIB_data();
     void checkNIB();
+    void checkIBAN_data();
+    void checkIBAN();
+    void ibanPrinted();
 };
 
 void TestIdentity::isDigitsOnly_data()
@@ -143,6 +146,51 @@ void TestIdentity::checkNIB()
     QFETCH(QString, text);
     QFETCH(bool, expected);
     QCOMPARE(CheckNIB(text), expected);
+}
+
+void TestIdentity::checkIBAN_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+    // The message names what is wrong; empty when right.
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("Portuguese") << "PT50000201231234567890154" << true << "";
+    QTest::newRow("Portuguese, grouped, small letters") << "pt50 0002 0123 1234 5678 9015 4" << true << "";
+    QTest::newRow("German") << "DE89 3704 0044 0532 0130 00" << true << "";
+    QTest::newRow("British, letters in the account") << "GB29 NWBK 6016 1331 9268 19" << true << "";
+    QTest::newRow("Portuguese, last digit changed") << "PT50000201231234567890155" << false << "controlo";
+    QTest::newRow("Portuguese, check digits changed") << "PT51000201231234567890154" << false << "controlo";
+    QTest::newRow("Portuguese, two digits swapped") << "PT50000201231234567809154" << false << "controlo";
+    QTest::newRow("British, letter changed") << "GB29NWBA60161331926819" << false << "controlo";
+    QTest::newRow("Portuguese, 24 characters") << "PT5000020123123456789015" << false << "25 caracteres";
+    QTest::newRow("Portuguese, 26 characters") << "PT500002012312345678901540" << false << "25 caracteres";
+    // Passes mod 97 (the letter stands for 10 … 35), but a Portuguese
+    // account number has digits only.
+    QTest::newRow("Portuguese, letter in the account") << "PT31A00201231234567890154" << false << "só tem algarismos";
+    QTest::newRow("German, 21 characters") << "DE8937040044053201300" << false << "22 caracteres";
+    QTest::newRow("no country") << "5000020123123456789015400" << false << "duas letras do país";
+    QTest::newRow("punctuation") << "PT50-0002-0123-1234-5678-9015-4" << false << "letras e algarismos";
+    QTest::newRow("unknown country, too short") << "XK051212012345" << false << "entre 15 e 34";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void TestIdentity::checkIBAN()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    QFETCH(QString, problem);
+    QCOMPARE(CheckIBAN(text), expected);
+    const QString said = IBANProblem(text);
+    if (problem.isEmpty())
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+    else
+        QVERIFY2(said.contains(problem), qPrintable(said));
+}
+
+void TestIdentity::ibanPrinted()
+{
+    QCOMPARE(IBANPrinted(" pt50000201231234567890154 "), QStringLiteral("PT50 0002 0123 1234 5678 9015 4"));
+    QCOMPARE(IBANPrinted(""), QString());
 }
 
 QTEST_GUILESS_MAIN(TestIdentity)
