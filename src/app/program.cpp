@@ -132,7 +132,10 @@ bool prepareInSplash(const QString &folder)
     QString error;
     {
         TfmSplash splash(BackgroundPicture());
-        splash.setStatus(PreparingText(folder));
+        // The folder on a line of its own, shortened in the middle to the
+        // status line's width.
+        const QString path = splash.fontMetrics().elidedText(QDir::toNativeSeparators(folder), Qt::ElideMiddle, 330);
+        splash.setStatus(PreparingText(folder, QStringLiteral("\r\n") + path));
         splash.setOnFirstShow([&]() {
             QEventLoop loop;
             std::unique_ptr<QThread> worker(QThread::create(

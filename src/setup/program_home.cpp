@@ -78,9 +78,10 @@ bool HoldsDatabase(const QString &folder)
     return QFileInfo::exists(mysql + QStringLiteral("my.ini")) && QFileInfo(mysql + QStringLiteral("data")).isDir();
 }
 
-QString PreparingText(const QString &folder)
+QString PreparingText(const QString &folder, const QString &shownFolder)
 {
-    return QStringLiteral("A preparar a base de dados do Tesselmar em %1 …").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("A preparar a base de dados do Tesselmar em %1 …")
+        .arg(shownFolder.isEmpty() ? QDir::toNativeSeparators(folder) : shownFolder);
 }
 
 int NewInstallationPort()

@@ -37,8 +37,10 @@ ProgramHome ChooseProgramHome(const QString &programFile, const QString &named =
 // folder (a first start killed half-way left only the first).
 bool HoldsDatabase(const QString &folder);
 
-// What the user is told while the folder is prepared.
-QString PreparingText(const QString &folder);
+// What the user is told while the folder is prepared; `shownFolder` is how
+// the folder is written when given (a window's shortened path on a line of
+// its own).
+QString PreparingText(const QString &folder, const QString &shownFolder = QString());
 
 // The port a new installation's server listens on: 3307 when nothing
 // listens there on this machine, else one the system says is free.
