@@ -196,6 +196,35 @@ private slots:
         QCOMPARE(emptyPage.named("titulo").first()->text, "Quadro de Pagamento de Quotas - Vela - 2024");
     }
 
+    // A monthly board through a month: the later months' cells empty, the
+    // totals those of the months shown, the title naming the last month;
+    // the next whole-year board is whole again.
+    void monthlyBoardThroughAMonth()
+    {
+        ModuleFixture f;
+        const Club c = MakeClub(f);
+        QCOMPARE(FillPaymentBoard(PaymentBoardKind::Monthly, *f->ztModalidade_Socio, c.activity, 2025, 3), 4);
+        auto rows = BoardRows();
+        QCOMPARE(rows["Ana"]["FEV_divida"], "10,00 €");
+        QCOMPARE(rows["Ana"]["Total_divida"], "16,00 €");
+        QCOMPARE(rows["Carla"]["MAR_divida"], "10,00 €");
+        QCOMPARE(rows["Carla"]["ABR_divida"], "");
+        QCOMPARE(rows["Carla"]["Total_divida"], "10,00 €");
+        QCOMPARE(rows["Bruno"]["DEZ_divida"], ""); // the December due and joining fee stay off
+        QCOMPARE(rows["Bruno"]["DEZ_pago"], "");
+        QCOMPARE(rows["Bruno"]["Total_divida"], "0,00 €");
+        report::Layout layout = reports::MonthlyPaymentBoard(nullptr);
+        QCOMPARE(report::AllPages(layout).first().named("titulo").first()->text,
+                 "Quadro de Pagamento de Quotas - Natação - 2025 (até Março)");
+
+        FillPaymentBoard(PaymentBoardKind::Monthly, *f->ztModalidade_Socio, c.activity, 2025);
+        rows = BoardRows();
+        QCOMPARE(rows["Carla"]["Total_divida"], "100,00 €");
+        report::Layout whole = reports::MonthlyPaymentBoard(nullptr);
+        QCOMPARE(report::AllPages(whole).first().named("titulo").first()->text,
+                 "Quadro de Pagamento de Quotas - Natação - 2025");
+    }
+
     // Annual board: each enrolment's first annual due, 0 when it has none;
     // every other number 0.
     void annualBoard()
