@@ -11,5 +11,6 @@ int RunImportCommand(CommandContext &context);
 int RunReportCommand(CommandContext &context);
 int RunSqlCommand(CommandContext &context);
 int RunCheckCommand(CommandContext &context);
+int RunRemindersCommand(CommandContext &context);
 
 } // namespace cli

@@ -43,6 +43,15 @@ const QList<Command> &CommandTable()
          QStringLiteral("Verifica o registo (dívidas, quotas, inscrições, recibos); termina com 1 se encontrar "
                         "problemas."),
          Access::Shared, RunCheckCommand, {}, {}, 0, 0},
+        {QStringLiteral("avisos"),
+         QStringLiteral("avisos [--nivel 1|2|3] [--dias N] [--modalidade ID] [--incluir-desactivados] [--falhados] "
+                        "[--enviar] [--cartas FICHEIRO.pdf]"),
+         QStringLiteral("Mostra os sócios a avisar das quotas em atraso; com --enviar envia os avisos por e-mail, "
+                        "escreve as cartas dos restantes em PDF e regista tudo."),
+         Access::Shared, RunRemindersCommand,
+         {QStringLiteral("--nivel"), QStringLiteral("--dias"), QStringLiteral("--modalidade"),
+          QStringLiteral("--cartas")},
+         {QStringLiteral("--incluir-desactivados"), QStringLiteral("--falhados"), QStringLiteral("--enviar")}, 0, 0},
     };
     return table;
 }

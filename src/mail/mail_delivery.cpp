@@ -148,7 +148,12 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     result.reason = errors[0] ? QString::fromUtf8(errors).trimmed()
                               : QString::fromUtf8(curl_easy_strerror(code));
     const QByteArray reply = transfer.lastReply;
-    if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5')))
+    if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5'))) {
         result.reason += QStringLiteral("\r\n") + QString::fromUtf8(reply);
+        // 421: the server is closing the connection, which is lost rather
+        // than a refusal of this message.
+        if (result.outcome == DeliveryResult::SendFailed && !reply.startsWith("421"))
+            result.refusal = QString::fromUtf8(reply);
+    }
     return result;
 }

@@ -34,6 +34,10 @@ struct DeliveryResult {
     Outcome outcome = SendFailed;
     // Why it failed: the transfer's own error and the server's last reply.
     QString reason;
+    // A SendFailed the server answered with a refusal ("550 …") while the
+    // connection held: that message or recipient was refused, the next may
+    // still go. Empty when the connection failed or was lost.
+    QString refusal;
     bool ok() const { return outcome == Delivered; }
 };
 

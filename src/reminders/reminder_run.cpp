@@ -1,20 +1,310 @@
 #include "reminders/reminder_run.h"
 
-ReminderChoice ClubReminderChoice(TDMDB &, int level)
+#include "data/data_module.h"
+#include "data/reminder_register.h"
+#include "domain/money.h"
+#include "mail/mail_delivery.h"
+#include "mail/mail_message.h"
+#include "platform/dataset/format.h"
+#include "platform/globals.h"
+#include "platform/prompt/progress.h"
+#include "reminders/statement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace {
+
+// The mail log's category for reminders (one of the mail window's).
+const QString LogCategory = QStringLiteral("Dívidas");
+
+QString AssociationTitle(TDMDB &dm)
+{
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT nome FROM associacao WHERE id = ?"), {dm.CurrentAssociationId()});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+qint64 OwedCents(const QList<OwedDue> &dues)
+{
+    qint64 cents = 0;
+    for (const OwedDue &d : dues)
+        cents += d.remainingCents;
+    return cents;
+}
+
+QList<qint64> DueIds(const QList<OwedDue> &dues)
+{
+    QList<qint64> ids;
+    for (const OwedDue &d : dues)
+        ids << d.id;
+    return ids;
+}
+
+// The message of one member: the level's opening, what is owed and for
+// which months, the statement named as attached.
+QString MessageBody(const QString &name, const ReminderText &text, const QList<OwedDue> &dues,
+                    const QString &association)
+{
+    QStringList lines = {QStringLiteral("Caro(a) sócio(a) %1,").arg(name.trimmed()), QString(), text.opening.trimmed(),
+                         QString(),
+                         QStringLiteral("Valor em dívida: %1").arg(EuroText(FromCents(OwedCents(dues)))),
+                         QStringLiteral("Quotas: %1").arg(OwedMonthsText(dues)), QString(),
+                         QStringLiteral("Segue em anexo o extrato das quotas em dívida."), QString(),
+                         QStringLiteral("Com os melhores cumprimentos,")};
+    if (!association.isEmpty())
+        lines << association;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+ReminderRecord Record(const OwingMember &member, const ReminderChoice &choice, QDate today, const char *channel,
+                      const QList<OwedDue> &dues, const char *outcome, const QString &detail = QString())
+{
+    ReminderRecord r;
+    r.member = member.id;
+    r.date = today;
+    r.level = choice.level;
+    r.channel = QString::fromLatin1(channel);
+    if (r.channel == QLatin1String(ChannelEmail))
+        r.to = member.email.trimmed().left(80);
+    r.owedCents = OwedCents(dues);
+    r.months = int(dues.size());
+    r.monthsText = OwedMonthsText(dues);
+    r.outcome = QString::fromLatin1(outcome);
+    r.detail = detail;
+    return r;
+}
+
+QString FailureLine(const OwingMember &member, const QString &what)
+{
+    const QString who = member.email.trimmed().isEmpty()
+                            ? member.name
+                            : QStringLiteral("%1 <%2>").arg(member.name, member.email.trimmed());
+    return QStringLiteral("%1: %2").arg(who, what.simplified());
+}
+
+// Logs a message that went in the mail log, as the mail window logs its
+// own; the message went whatever happens here, so a row that cannot be
+// stored is only noted.
+void LogSentMessage(TDMDB &dm, const QString &to, const QString &subject, const QString &body, QDate today,
+                    QStringList *notes)
+{
+    ds::DataSet *log = dm.ztEmails;
+    try {
+        if (!log->isActive())
+            log->open();
+        log->append();
+        log->setValue(QStringLiteral("email_destino"), to.left(80));
+        log->setValue(QStringLiteral("assunto"), subject.left(80));
+        log->setValue(QStringLiteral("assunto_detalhe"), LogCategory);
+        log->setValue(QStringLiteral("mensagem"), body);
+        log->setValue(QStringLiteral("data_envio"), today);
+        log->setValue(QStringLiteral("enabled"), 0);
+        if (!log->post()) {
+            log->cancel();
+            *notes << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado.").arg(to);
+        }
+    } catch (const std::exception &e) {
+        if (log->isEditing())
+            log->cancel();
+        *notes << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado: %2")
+                      .arg(to, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+ReminderChoice ClubReminderChoice(TDMDB &dm, int level)
 {
     ReminderChoice choice;
-    choice.level = level;
+    choice.level = qBound(1, level, ReminderLevels);
+    choice.intervalDays = ReminderIntervalDays(dm);
     return choice;
 }
 
-QList<ReminderLine> PreviewReminders(TDMDB &, const ReminderChoice &, qint64, QDate) { return {}; }
-
-std::optional<MailAccount> ConfiguredMailAccount(TDMDB &) { return std::nullopt; }
-
-QString DefaultLettersFile(QDate) { return {}; }
-
-ReminderRunResult RunReminders(TDMDB &, const ReminderChoice &, qint64, const QString &, WorkProgress *,
-                               const std::optional<MailAccount> &)
+QList<ReminderLine> PreviewReminders(TDMDB &dm, const ReminderChoice &choice, qint64 activity, QDate today)
 {
-    return {};
+    return PlanReminders(OwingMembers(dm, activity), choice, today);
+}
+
+std::optional<MailAccount> ConfiguredMailAccount(TDMDB &dm)
+{
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT gmail, password FROM gmail_account WHERE TRIM(gmail) <> '' "
+                                             "ORDER BY id LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    return MailAccount{q.value(0).toString().trimmed(), q.value(1).toString()};
+}
+
+QString DefaultLettersFile(QDate today)
+{
+    const QString folder = AppDir() + QStringLiteral("AppData/avisos/");
+    const QString base = QStringLiteral("cartas_") + today.toString(QStringLiteral("yyyy-MM-dd"));
+    QString file = folder + base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = folder + base + QStringLiteral("_%1.pdf").arg(n);
+    return file;
+}
+
+ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 activity, const QString &lettersFile,
+                               WorkProgress *progress, const std::optional<MailAccount> &account)
+{
+    ReminderRunResult result;
+    const QDate today = QDate::currentDate();
+    QList<OwingMember> letters, emails;
+    for (const ReminderLine &line : PreviewReminders(dm, choice, activity, today)) {
+        if (line.way == ReminderWay::Email)
+            emails << line.member;
+        else if (line.way == ReminderWay::Letter)
+            letters << line.member;
+    }
+
+    const std::optional<MailAccount> from = account ? account : ConfiguredMailAccount(dm);
+    if (!emails.isEmpty() && !from) {
+        result.stopped = true;
+        result.stopReason = QStringLiteral("Não há nenhuma conta de correio para enviar os avisos; acrescente uma "
+                                           "em Contas Gmail.");
+        return result;
+    }
+    const int total = int(letters.size() + emails.size());
+    auto cancelled = [&] {
+        if (!progress || !progress->cancelled())
+            return false;
+        result.stopped = true;
+        result.stopReason = QStringLiteral("Cancelado; os avisos feitos até aqui ficaram registados.");
+        return true;
+    };
+    if (progress) {
+        progress->setMaximum(total);
+        progress->setValue(0);
+    }
+
+    // The letters: one PDF, then each member recorded as printed. The dues
+    // are read before the PDF so each record names what its page showed.
+    if (!letters.isEmpty()) {
+        if (cancelled())
+            return result;
+        QList<QList<OwedDue>> letterDues;
+        QList<qint64> members;
+        for (const OwingMember &m : letters) {
+            letterDues << MemberOwedDues(dm, m.id, activity);
+            members << m.id;
+        }
+        const QString file = lettersFile.isEmpty() ? DefaultLettersFile(today) : lettersFile;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (progress)
+            progress->setText(QStringLiteral("A preparar %1 cartas…").arg(letters.size()));
+        QString error;
+        bool written = false;
+        try {
+            written = WriteLettersPdf(dm, members, choice.level, file, progress, &error, activity);
+        } catch (const WorkCancelled &) {
+            QFile::remove(file);
+            cancelled();
+            return result;
+        }
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            if (written) {
+                RecordReminder(dm, Record(letters[i], choice, today, ChannelLetter, letterDues[i], ReminderPrinted),
+                               DueIds(letterDues[i]));
+                ++result.printed;
+            } else {
+                RecordReminder(
+                    dm, Record(letters[i], choice, today, ChannelLetter, letterDues[i], ReminderFailed, error),
+                    DueIds(letterDues[i]));
+                ++result.failed;
+                result.failures << FailureLine(letters[i], error);
+            }
+        }
+        if (written)
+            result.lettersPdf = QFileInfo(file).absoluteFilePath();
+        if (progress) {
+            progress->setMaximum(total);
+            progress->setValue(int(letters.size()));
+        }
+    }
+
+    if (emails.isEmpty())
+        return result;
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        result.stopped = true;
+        result.stopReason = QStringLiteral("Não foi possível criar a pasta temporária dos extratos: %1")
+                                .arg(work.errorString());
+        return result;
+    }
+    const QString statement = work.filePath(QStringLiteral("extrato_quotas.pdf"));
+    const SmtpServer server = ConfiguredSmtpServer();
+    const ReminderText text = ReminderLevelText(dm, choice.level);
+    const QString association = AssociationTitle(dm);
+
+    for (const OwingMember &m : std::as_const(emails)) {
+        if (cancelled())
+            return result;
+        if (progress)
+            progress->setText(QStringLiteral("A enviar o aviso a %1…").arg(m.name));
+        // What is owed as the run reaches the member: one paid meanwhile is
+        // no longer reminded.
+        const QList<OwedDue> dues = MemberOwedDues(dm, m.id, activity);
+        if (OwedCents(dues) <= 0) {
+            if (progress)
+                progress->step();
+            continue;
+        }
+        auto fail = [&](const QString &why) {
+            RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderFailed, why), DueIds(dues));
+            ++result.failed;
+            result.failures << FailureLine(m, why);
+        };
+
+        QString error;
+        if (!WriteStatementPdf(dm, m.id, statement, &error, activity)) {
+            fail(QStringLiteral("Não foi possível preparar o extrato: %1").arg(error));
+            if (progress)
+                progress->step();
+            continue;
+        }
+        MailDraft draft;
+        draft.fromAddress = from->address;
+        draft.fromName = association;
+        draft.recipients = m.email.trimmed();
+        draft.subject = text.subject;
+        draft.body = MessageBody(m.name, text, dues, association);
+        draft.attachments = {statement};
+        const ComposedMail mail = ComposeMessage(draft);
+        QFile::remove(statement);
+        if (!mail.ok()) {
+            fail(mail.error);
+            if (progress)
+                progress->step();
+            continue;
+        }
+        const DeliveryResult delivery =
+            DeliverMail(server, from->address, from->password, from->address, mail.recipients, mail.bytes);
+        if (delivery.ok()) {
+            RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderSent), DueIds(dues));
+            ++result.sent;
+            LogSentMessage(dm, draft.recipients, draft.subject, draft.body, today, &result.notes);
+        } else if (delivery.outcome == DeliveryResult::SendFailed && !delivery.refusal.isEmpty()) {
+            fail(delivery.refusal);
+        } else {
+            // Nothing more can go through this server now; the member is
+            // left for the next run.
+            result.stopped = true;
+            result.stopReason = (delivery.outcome == DeliveryResult::ConnectFailed
+                                     ? QStringLiteral("Impossível estabelecer ligação ao servidor de correio: %1.")
+                                     : QStringLiteral("A ligação ao servidor de correio perdeu-se: %1."))
+                                    .arg(delivery.reason.simplified()) +
+                                QStringLiteral(" Os avisos feitos até aqui ficaram registados; o próximo envio "
+                                               "continua a partir daqui.");
+            return result;
+        }
+        if (progress)
+            progress->step();
+    }
+    return result;
 }

@@ -44,6 +44,7 @@ struct ReminderRunResult {
     QStringList failures; // "Nome <endereço>: what went wrong", one per failed member
     bool stopped = false; // the run ended before every member was reached
     QString stopReason;   // why (connection lost, no account, cancelled)
+    QStringList notes;    // what went but was not fully kept (a mail log row not stored)
     bool allWent() const { return failed == 0 && !stopped; }
 };
 
