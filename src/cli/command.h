@@ -73,6 +73,9 @@ struct Command {
     QStringList flags = {};
     int minValues = 0;
     int maxValues = 0;
+    // When what the command needs depends on its arguments (a listing that
+    // reads nothing): the access for them, in place of `access`.
+    std::function<Access(const Arguments &)> accessFor = {};
 };
 
 // Every command, in the order --help lists them.

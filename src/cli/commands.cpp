@@ -35,7 +35,9 @@ const QList<Command> &CommandTable()
          Access::Shared, RunReportCommand,
          {QStringLiteral("--pdf"), QStringLiteral("--ano"), QStringLiteral("--mes"), QStringLiteral("--modalidade"),
           QStringLiteral("--socio")},
-         {QStringLiteral("--lista")}, 0, 1},
+         {QStringLiteral("--lista")}, 0, 1,
+         // The list of reports reads nothing of the register.
+         [](const Arguments &given) { return given.has(QStringLiteral("--lista")) ? Access::None : Access::Shared; }},
         {QStringLiteral("sql"), QStringLiteral("sql FICHEIRO.sql"),
          QStringLiteral("Executa um script SQL como a janela de scripts SQL."), Access::Shared, RunSqlCommand, {}, {},
          1, 1},

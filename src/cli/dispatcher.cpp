@@ -176,7 +176,8 @@ int RunCommandLine(int argc, char *argv[])
         return context.wrongUsage(QStringLiteral("Argumento a mais: %1.").arg(given.positional().last()));
 
     RegisterSession session;
-    if (command->access != Access::None) {
+    const Access access = command->accessFor ? command->accessFor(given) : command->access;
+    if (access != Access::None) {
         // An installed program prepares its folder at the first start, and
         // says so: the command then takes longer than usual.
         const ProgramHome home = ChooseProgramHome(QCoreApplication::applicationFilePath(), folder);
@@ -187,7 +188,7 @@ int RunCommandLine(int argc, char *argv[])
             if (!PrepareProgramHome(home.folder, &error, [] { return !EndRequested(); }))
                 return context.fail(error);
         }
-        if (const int status = session.open(command->access, context); status != Done)
+        if (const int status = session.open(access, context); status != Done)
             return status;
         context.dm = &session.dm();
     }
