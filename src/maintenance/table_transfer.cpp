@@ -867,7 +867,23 @@ ImportOutcome ImportCheckedLines(DataSet &table, const QList<int> &columns, cons
         if (!importSetBased(table, columns, toStore, progress, &imported, &stop)) {
             imported = 0;
             StartProgress(progress, int(toStore.size()));
-            stop = importUntilRefused(table, columns, toStore, progress, &imported);
+            // Each due stored would add up its enrolment's and member's debts
+            // and read every due again: with the whole table held, that is
+            // done once, set-based, after the last row.
+            const bool deferDebts = &table == dm->ztQuotasSocios && !dm->DebtRecalcSuspended;
+            dm->DebtRecalcSuspended = dm->DebtRecalcSuspended || deferDebts;
+            try {
+                stop = importUntilRefused(table, columns, toStore, progress, &imported);
+            } catch (...) {
+                dm->DebtRecalcSuspended = dm->DebtRecalcSuspended && !deferDebts;
+                throw;
+            }
+            dm->DebtRecalcSuspended = dm->DebtRecalcSuspended && !deferDebts;
+            if (deferDebts && !stop) {
+                progress = nullptr; // the recomputation shows a progress of its own in its place
+                dm->RecalculateAllDebts();
+                table.refresh();
+            }
         }
         if (!stop) {
             scope.commit();

@@ -241,23 +241,29 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("0 alteradas, 4 sem alterações, 0 recusadas")), qPrintable(r.out));
         QCOMPARE(storedRows(QStringLiteral("quotas_socios")), dues);
 
-        // One due moved to another year in the file: that row alone changes.
+        // Bruno's January due paid in the file: that row alone changes, and
+        // his enrolment's and his own debt follow it.
         QStringList lines = QString::fromUtf8(ReadFile(file)).split(QStringLiteral("\r\n"));
         const QStringList heading = lines.first().mid(1).split(QLatin1Char(';')); // after the UTF-8 mark
-        const qsizetype year = heading.indexOf(QStringLiteral("ano"));
-        QVERIFY(year > 0);
-        QStringList last = lines[4].split(QLatin1Char(';'));
-        QCOMPARE(last[year], QStringLiteral("2026"));
-        last[year] = QStringLiteral("2025");
-        lines[4] = last.join(QLatin1Char(';'));
+        QStringList due = lines[3].split(QLatin1Char(';'));
+        QCOMPARE(due[heading.indexOf(QStringLiteral("total_divida"))], QStringLiteral("10"));
+        due[heading.indexOf(QStringLiteral("total_pago"))] = QStringLiteral("10");
+        due[heading.indexOf(QStringLiteral("total_divida"))] = QStringLiteral("0");
+        due[heading.indexOf(QStringLiteral("enabled"))] = QStringLiteral("1");
+        lines[3] = due.join(QLatin1Char(';'));
         QVERIFY(WriteFile(file, lines.join(QStringLiteral("\r\n")).toUtf8()));
+        const QString debts = QStringLiteral("SELECT GROUP_CONCAT(CONCAT(s.nome, ':', s.divida, ':', ms.divida) ORDER "
+                                             "BY s.id) FROM socio s JOIN modalidade_socio ms ON ms.id_socio = s.id "
+                                             "JOIN modalidade m ON m.id = ms.id_modalidade AND m.nome = 'Vela'");
+        QCOMPARE(scalar(debts).toString(), QStringLiteral("Ana Sousa:10:10,Bruno Lopes:10:10"));
         r = runCommand({QStringLiteral("importar"), QStringLiteral("quotas_socios"), file}, Windows::Open);
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.contains(QStringLiteral("0 acrescentadas, 1 alterada, 3 sem alterações, 0 recusadas")),
                  qPrintable(r.out));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM quotas_socios WHERE ano = 2025")).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT ano FROM quotas_socios WHERE id = ?"), {last[0].toLongLong()}).toInt(),
-                 2025);
+        QCOMPARE(scalar(QStringLiteral("SELECT total_pago FROM quotas_socios WHERE id = ?"), {due[0].toLongLong()})
+                     .toDouble(),
+                 10.0);
+        QCOMPARE(scalar(debts).toString(), QStringLiteral("Ana Sousa:10:10,Bruno Lopes:0:0"));
     }
 
     // A legacy .xls workbook goes in through the same reader as in the
