@@ -1,17 +1,430 @@
 #include "reminders/statement.h"
 
-report::Layout StatementLayout(TDMDB &, qint64, qint64) { return {}; }
+#include "data/data_module.h"
+#include "data/reminder_register.h"
+#include "data/statement_data.h"
+#include "domain/calendar_names.h"
+#include "domain/identity.h"
+#include "platform/dataset/connection.h"
+#include "platform/dataset/format.h"
+#include "platform/prompt/progress.h"
+#include "platform/report/report_engine.h"
+#include "platform/report/report_painter.h"
+#include "reports/report_bands.h"
+#include "reports/report_catalog.h"
 
-bool WriteStatementPdf(TDMDB &, qint64, const QString &, QString *error, qint64)
+#include <QDate>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <memory>
+
+using report::Band;
+using report::BandKind;
+using report::Element;
+using report::ElementKind;
+using report::Font;
+
+namespace {
+
+// Everything one member's statement or letter prints, read once; the
+// layout's functions share it, so it lives as long as the layout.
+struct Statement {
+    StatementMember member;
+    StatementSender sender;
+    QList<OwedDue> dues;
+    qint64 totalCents = 0;
+};
+
+// The member's statement; null when there is no such member.
+std::shared_ptr<const Statement> ReadStatement(TDMDB &dm, qint64 member, qint64 activity, const StatementSender &sender)
 {
-    if (error)
-        *error = QStringLiteral("Ainda não disponível.");
-    return false;
+    const std::optional<StatementMember> found = FindStatementMember(dm, member);
+    if (!found)
+        return nullptr;
+    auto s = std::make_shared<Statement>();
+    s->member = *found;
+    s->sender = sender;
+    s->dues = MemberOwedDues(dm, member, activity);
+    for (const OwedDue &d : s->dues)
+        s->totalCents += d.remainingCents;
+    return s;
 }
 
-bool WriteLettersPdf(TDMDB &, const QList<qint64> &, int, const QString &, WorkProgress *, QString *error, qint64)
+QString Euros(qint64 cents) { return EuroText(double(cents) / 100.0); }
+
+// The member's number where the statement names them: codigo_interno, or
+// the register's id when it has none.
+QString MemberNumber(const StatementMember &m) { return m.code.isEmpty() ? QString::number(m.id) : m.code; }
+
+// The reference a member writes on a transfer so the treasurer knows whose
+// it is.
+QString PaymentReference(const StatementMember &m) { return QStringLiteral("Sócio ") + MemberNumber(m); }
+
+QString HowToPay(const Statement &s)
 {
-    if (error)
-        *error = QStringLiteral("Ainda não disponível.");
-    return false;
+    const QString reference = PaymentReference(s.member);
+    if (s.sender.iban.isEmpty())
+        return QStringLiteral("Pode pagar na sede da associação, indicando a referência \"%1\".").arg(reference);
+    return QStringLiteral("Pode pagar por transferência bancária para o IBAN %1, indicando na transferência a "
+                          "referência \"%2\", ou na sede da associação.")
+        .arg(IBANPrinted(s.sender.iban), reference);
+}
+
+QString MonthText(const OwedDue &d)
+{
+    return d.monthName.isEmpty() ? MonthName(d.month) : d.monthName;
+}
+
+QString PostalLine(const QString &postalCode, const QString &town)
+{
+    return QStringList{postalCode, town}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QLatin1Char(' '));
+}
+
+Element Text(const QRectF &rect, const QString &text, const Font &font,
+             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    return report::LabelElement(rect, text, font, align);
+}
+
+Element Block(const QRectF &rect, const QString &text, const Font &font)
+{
+    Element e = report::LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
+    e.kind = ElementKind::RichText;
+    e.text.clear();
+    e.compute = [text](int) { return text; };
+    return e;
+}
+
+Element Cell(const QRectF &rect, const QColor &fill)
+{
+    Element e;
+    e.kind = ElementKind::Rectangle;
+    e.rect = rect;
+    e.fill = fill;
+    e.frame = true;
+    e.penMm = 0.15;
+    return e;
+}
+
+// The columns of the owed dues, fitted to the width: the activity takes
+// what the others leave.
+struct Column {
+    QString heading;
+    double width;
+    Qt::Alignment align;
+};
+
+QList<std::pair<double, Column>> DueColumns(double width)
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter,
+                        centre = Qt::AlignCenter;
+    const QList<Column> fixed{{QStringLiteral("Ano"), 14, centre},
+                              {QStringLiteral("Mês"), 24, left},
+                              {QStringLiteral("Valor"), 26, right},
+                              {QStringLiteral("Pago"), 26, right},
+                              {QStringLiteral("Em dívida"), 26, right}};
+    double rest = width;
+    for (const Column &c : fixed)
+        rest -= c.width;
+    QList<std::pair<double, Column>> out;
+    double x = 0;
+    out.append({x, Column{QStringLiteral("Modalidade"), rest, left}});
+    x += rest;
+    for (const Column &c : fixed) {
+        out.append({x, c});
+        x += c.width;
+    }
+    return out;
+}
+
+QString DueCell(const OwedDue &d, int column)
+{
+    switch (column) {
+    case 0:
+        return d.activity;
+    case 1:
+        return QString::number(d.year);
+    case 2:
+        return MonthText(d);
+    case 3:
+        return Euros(d.amountCents);
+    case 4:
+        return Euros(d.paidCents);
+    default:
+        return Euros(d.remainingCents);
+    }
+}
+
+// The owed dues as a table with its headings on every page (each page
+// names the member), the total, and how to pay; or that nothing is owed.
+void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
+{
+    const double width = layout.printableWidth();
+    const Font font = reports::Verdana(8), bold = reports::Verdana(8, true);
+    if (s->dues.isEmpty()) {
+        Band &none = layout.add(BandKind::Summary, 14);
+        Element &e = none.add(Text(QRectF(0, 4, width, 6), QStringLiteral("Não há quotas em dívida."),
+                                   reports::Verdana(10, true)));
+        e.name = QStringLiteral("sem_divida");
+        return;
+    }
+    const auto columns = DueColumns(width);
+
+    Band &headings = layout.add(BandKind::ColumnHeader, 13);
+    headings.add(Text(QRectF(0, 1, width, 5),
+                      QStringLiteral("Quotas em dívida de %1 (sócio n.º %2)").arg(s->member.name, MemberNumber(s->member)),
+                      bold))
+        .name = QStringLiteral("quotas_de");
+    for (const auto &[left, c] : columns) {
+        headings.add(Cell(QRectF(left, 7, c.width, 6), QColor(220, 220, 220)));
+        headings.add(Text(QRectF(left + 0.8, 7, c.width - 1.6, 6), c.heading, bold, Qt::AlignCenter));
+    }
+
+    // One line per due: the detail band prints once, its sub-detail once per due.
+    layout.add(BandKind::Detail, 0);
+    Band &line = layout.add(BandKind::SubDetail, 5.5);
+    line.rowsFor = [s](int) {
+        QList<int> rows(s->dues.size());
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i] = i;
+        return rows;
+    };
+    int index = 0;
+    for (const auto &[left, c] : columns) {
+        line.add(Cell(QRectF(left, 0, c.width, line.height), QColor()));
+        Element e = report::TextElement(ElementKind::Field, QRectF(left + 0.8, 0, c.width - 1.6, line.height), font,
+                                        c.align);
+        e.name = QStringLiteral("quota_%1").arg(index);
+        e.compute = [s, index](int row) { return row >= 0 && row < s->dues.size() ? DueCell(s->dues[row], index) : QString(); };
+        line.add(e);
+        ++index;
+    }
+
+    Band &summary = layout.add(BandKind::Summary, 30);
+    const auto &[owedLeft, owed] = columns.last();
+    summary.add(Cell(QRectF(0, 0, owedLeft, 6.5), QColor(240, 240, 240)));
+    summary.add(Text(QRectF(0.8, 0, owedLeft - 1.6, 6.5), QStringLiteral("Total em dívida"), reports::Verdana(9, true),
+                     Qt::AlignRight | Qt::AlignVCenter));
+    summary.add(Cell(QRectF(owedLeft, 0, owed.width, 6.5), QColor(240, 240, 240)));
+    summary.add(Text(QRectF(owedLeft + 0.8, 0, owed.width - 1.6, 6.5), Euros(s->totalCents),
+                     reports::Verdana(9, true), Qt::AlignRight | Qt::AlignVCenter))
+        .name = QStringLiteral("total");
+    summary.add(Text(QRectF(0, 10, width, 5), QStringLiteral("Como pagar"), bold));
+    summary.add(Block(QRectF(0, 15, width, 10), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
+}
+
+// The statement's own part under the association heading: its title, the
+// member and the date.
+void AddStatementHeading(report::Layout &layout, const Statement &s)
+{
+    reports::AddTitle(layout, QStringLiteral("Extrato de Quotas"));
+    Band &who = layout.add(BandKind::Title, 30);
+    const Font font = reports::Verdana(9), bold = reports::Verdana(9, true);
+    who.add(Text(QRectF(0, 1, 24, 5), QStringLiteral("Sócio n.º:"), bold));
+    who.add(Text(QRectF(24, 1, 60, 5), MemberNumber(s.member), font)).name = QStringLiteral("socio_numero");
+    who.add(Text(QRectF(120, 1, 70, 5), QStringLiteral("Data: ") + DateText(QDate::currentDate()), font,
+                 Qt::AlignRight | Qt::AlignVCenter));
+    who.add(Text(QRectF(0, 6.5, 24, 5), QStringLiteral("Nome:"), bold));
+    who.add(Text(QRectF(24, 6.5, 166, 5), s.member.name, font)).name = QStringLiteral("socio_nome");
+    who.add(Text(QRectF(0, 12, 24, 5), QStringLiteral("Morada:"), bold));
+    const QString address = QStringList{s.member.address, PostalLine(s.member.postalCode, s.member.town)}
+                                .filter(QRegularExpression(QStringLiteral("\\S")))
+                                .join(QLatin1Char('\n'));
+    who.add(Block(QRectF(24, 12.6, 166, 16), address, font)).name = QStringLiteral("socio_morada");
+}
+
+// Letters: the A4 page folds in three into a DL envelope whose window,
+// 90 × 45 mm, sits 20 mm from the left edge and 45 to 50 mm from the top.
+// The member's name and address are kept inside what both placings show.
+constexpr double LetterLeft = 20, LetterTop = 10, LetterRight = 15, LetterBottom = 10;
+const QRectF AddressArea(24, 54, 82, 32); // on the page, in mm
+
+QString LongDate(const QDate &date)
+{
+    return QStringLiteral("%1 de %2 de %3").arg(date.day()).arg(MonthName(date.month())).arg(date.year());
+}
+
+report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const ReminderText &text, const QImage &logo)
+{
+    report::Layout layout = reports::NewLayout(text.subject, QStringLiteral("Avisos de Quotas"));
+    layout.margins = QMarginsF(LetterLeft, LetterTop, LetterRight, LetterBottom);
+    const double width = layout.printableWidth();
+    const QPointF origin(LetterLeft, LetterTop);
+    const Font font = reports::Verdana(9), bold = reports::Verdana(9, true);
+
+    Band &top = layout.add(BandKind::Title, 122);
+    // The sender, above the window.
+    top.add(Text(QRectF(0, 5, 110, 5), s->sender.name, bold)).name = QStringLiteral("remetente");
+    const QString senderAddress =
+        QStringList{s->sender.address, PostalLine(s->sender.postalCode, s->sender.town)}
+            .filter(QRegularExpression(QStringLiteral("\\S")))
+            .join(QLatin1Char('\n'));
+    top.add(Block(QRectF(0, 10, 110, 18), senderAddress, reports::Verdana(8)));
+    if (!logo.isNull()) {
+        Element image;
+        image.kind = ElementKind::Image;
+        image.rect = QRectF(width - 28, 0, 28, 28);
+        image.image = logo;
+        top.add(image);
+    }
+    // The addressee, inside the window.
+    const QRectF area = AddressArea.translated(-origin);
+    top.add(Text(QRectF(area.left(), area.top(), area.width(), 5), s->member.name, reports::Verdana(10, true)))
+        .name = QStringLiteral("destinatario");
+    const QString address = QStringList{s->member.address, PostalLine(s->member.postalCode, s->member.town)}
+                                .filter(QRegularExpression(QStringLiteral("\\S")))
+                                .join(QLatin1Char('\n'));
+    top.add(Block(QRectF(area.left(), area.top() + 6, area.width(), area.height() - 6), address, reports::Verdana(10)))
+        .name = QStringLiteral("destinatario_morada");
+    // Fold marks at a third and two thirds of the page, in the left margin.
+    for (double fold : {99.0, 198.0}) {
+        Element mark;
+        mark.kind = ElementKind::Line;
+        mark.rect = QRectF(QPointF(5 - LetterLeft, fold - LetterTop), QPointF(9 - LetterLeft, fold - LetterTop));
+        mark.penMm = 0.2;
+        top.add(mark);
+    }
+    const QDate today = QDate::currentDate();
+    const QString place = s->sender.town.isEmpty() ? QString() : s->sender.town + QStringLiteral(", ");
+    top.add(Text(QRectF(0, 84, width, 5), place + LongDate(today), font, Qt::AlignRight | Qt::AlignVCenter))
+        .name = QStringLiteral("data");
+    top.add(Text(QRectF(0, 93, width, 5), QStringLiteral("Assunto: ") + text.subject, reports::Verdana(10, true)))
+        .name = QStringLiteral("assunto");
+    top.add(Text(QRectF(0, 101, width, 5), QStringLiteral("Caro(a) sócio(a),"), font));
+    top.add(Block(QRectF(0, 107, width, 14), text.opening, font)).name = QStringLiteral("abertura");
+
+    AddDues(layout, s);
+
+    Band &closing = layout.add(BandKind::Summary, 16);
+    closing.add(Text(QRectF(0, 2, width, 5), QStringLiteral("Com os melhores cumprimentos,"), font));
+    closing.add(Text(QRectF(0, 8, width, 5), QStringLiteral("A Direcção"), font));
+
+    Band &footer = layout.add(BandKind::PageFooter, 8);
+    footer.add(Text(QRectF(0, 2, 120, 4.5), s->sender.name, reports::Verdana(7)));
+    Element page = report::TextElement(ElementKind::PageNumber, QRectF(width - 60, 2, 60, 4.5), reports::Verdana(7),
+                                       Qt::AlignRight | Qt::AlignVCenter);
+    page.text = QStringLiteral("%1 - página ").arg(PaymentReference(s->member));
+    page.name = QStringLiteral("pagina");
+    footer.add(page);
+    return layout;
+}
+
+QString WriteError(const QString &file, const QString &why)
+{
+    return QStringLiteral("Não foi possível escrever o ficheiro %1: %2").arg(QFileInfo(file).fileName(), why);
+}
+
+} // namespace
+
+report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
+{
+    std::shared_ptr<const Statement> s = ReadStatement(dm, member, activity, FindStatementSender(dm));
+    if (!s) { // nothing to print but that nothing is owed
+        auto none = std::make_shared<Statement>();
+        none->member.id = member;
+        s = none;
+    }
+    report::Layout layout = reports::NewLayout(QStringLiteral("Extrato de Quotas - ") + s->member.name,
+                                               QStringLiteral("Ficha de Impressão - Extrato de Quotas"));
+    reports::AddAssociationHeading(layout, dm.ztAssociacao);
+    AddStatementHeading(layout, *s);
+    AddDues(layout, s);
+    reports::AddPageFooter(layout);
+    return layout;
+}
+
+bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity)
+{
+    try {
+        if (!FindStatementMember(dm, member)) {
+            if (error)
+                *error = QStringLiteral("O sócio %1 não existe.").arg(member);
+            return false;
+        }
+        report::Layout layout = StatementLayout(dm, member, activity);
+        if (!reports::RenderReportPdf(layout, file)) {
+            if (error)
+                *error = WriteError(file, QStringLiteral("a pasta não aceita o ficheiro."));
+            return false;
+        }
+        return true;
+    } catch (const ds::DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file, WorkProgress *progress,
+                     QString *error, qint64 activity)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(WriteError(file, out.errorString()));
+    try {
+        const ReminderText text = ReminderLevelText(dm, level);
+        const StatementSender sender = FindStatementSender(dm);
+        const QImage logo = reports::LoadPicture(reports::LogoFile(dm.ztAssociacao));
+        if (progress)
+            progress->setMaximum(int(members.size()));
+        bool painted = false;
+        {
+            QPdfWriter writer(&out);
+            writer.setResolution(300);
+            writer.setTitle(text.subject);
+            writer.setCreator(QStringLiteral("Tesselmar"));
+            report::ApplyPageLayout(reports::NewLayout(QString(), QString()), writer);
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                out.cancelWriting();
+                return fail(WriteError(file, QStringLiteral("o PDF não pôde ser começado.")));
+            }
+            bool first = true;
+            for (int i = 0; i < members.size(); ++i) {
+                if (progress && progress->cancelled()) {
+                    painter.end();
+                    out.cancelWriting();
+                    return fail(CancelledText());
+                }
+                // A member gone from the register since the list was made has no letter.
+                const std::shared_ptr<const Statement> statement = ReadStatement(dm, members[i], activity, sender);
+                if (!statement) {
+                    if (progress)
+                        progress->step();
+                    continue;
+                }
+                report::Layout layout = LetterLayout(statement, text, logo);
+                report::LayOut(layout, [&](report::Page &page) {
+                    if (!first && !writer.newPage())
+                        return false;
+                    first = false;
+                    report::PaintPage(painter, page);
+                    return true;
+                });
+                if (progress)
+                    progress->step();
+            }
+            painted = !first;
+            painter.end();
+        }
+        if (!painted) {
+            out.cancelWriting();
+            return fail(QStringLiteral("Não há cartas a imprimir: nenhum dos sócios indicados existe."));
+        }
+        if (!out.commit())
+            return fail(WriteError(file, out.errorString()));
+        return true;
+    } catch (const ds::DbError &e) {
+        out.cancelWriting();
+        return fail(e.message());
+    }
 }
