@@ -121,12 +121,13 @@ struct ImportOutcome {
 // line is checked first (a whole-number id in the column's range, no row
 // named by two lines, a row among those the table object holds, each value
 // one its column takes: type, text length, number range, date, a value
-// where the column may not be empty), the refused ones are listed with
-// their reasons, and the good ones that change something are stored in one
-// transaction. Should storing one of them fail, nothing is kept and
-// `failure` says which line and why. Each line is compared with the row the
-// table object holds, so the table object should hold every stored row
-// (ShowWholeTable). With `simulate` nothing is written.
+// where the column may not be empty and no rule fills it), the refused ones
+// are listed with their reasons, and the good ones that change something
+// are stored in one transaction. Should storing one of them fail, nothing is
+// kept and `failure` says which line and why. Each line is compared with the
+// row the table object holds, so the table object should hold every stored
+// row (ShowWholeTable); dues stored so add up the debts once, after the
+// last row, instead of after each. With `simulate` nothing is written.
 ImportOutcome ImportCheckedLines(ds::DataSet &table, const QList<int> &columns, const QList<ImportLine> &lines,
                                  bool simulate, WorkProgress *progress = nullptr);
 

@@ -83,9 +83,9 @@ void seedMembers()
 }
 
 // The edits a user makes to an exported members file: one name changed,
-// a new member with an id of its own, and three lines no column takes (an
-// id that is no number, a name longer than the column, a telephone that is
-// no number).
+// a new member with an id of its own, and five lines refused (an id that
+// is no number, a name longer than the column, a telephone that is no
+// number, the new member's id once more, a new member without a name).
 const char *EditWorkbook = R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -97,6 +97,8 @@ ws.append([100, None, "Diana Reis"])
 ws.append(["x7", None, "Eva"])
 ws.append([101, None, "A" * 81])
 ws.append([102, None, "Fábio", "abc"])
+ws.append([100, None, "Diana Duplicada"])
+ws.append([103])
 wb.save(sys.argv[1])
 )";
 
@@ -115,7 +117,8 @@ bool editMembersFile(const QString &file)
     if (!text.contains(QLatin1String(";Bruno Lopes;")))
         return false;
     text.replace(QLatin1String(";Bruno Lopes;"), QLatin1String(";Bruno Lopes Alves;"));
-    text += QStringLiteral("100;;Diana Reis\r\nx7;;Eva\r\n101;;%1\r\n102;;Fábio;abc\r\n")
+    text += QStringLiteral(
+                "100;;Diana Reis\r\nx7;;Eva\r\n101;;%1\r\n102;;Fábio;abc\r\n100;;Diana Duplicada\r\n103;;\r\n")
                 .arg(QString(81, QLatin1Char('A')));
     return WriteFile(file, text.toUtf8());
 }
@@ -166,12 +169,16 @@ private slots:
         QCOMPARE(storedRows(QStringLiteral("socio")), members);
 
         QVERIFY(editMembersFile(file));
-        const QString counts = QStringLiteral("Linhas: 1 acrescentada, 1 alterada, 2 sem alterações, 3 recusadas.");
+        const QString counts = QStringLiteral("Linhas: 1 acrescentada, 1 alterada, 2 sem alterações, 5 recusadas.");
         const QStringList refusals = {
             QStringLiteral("Linha %1 recusada: o primeiro valor (\"x7\") não é um número inteiro.").arg(added + 1),
             QStringLiteral("Linha %1 recusada: o valor da coluna \"nome\" tem 81 caracteres e a coluna aceita até 80.")
                 .arg(added + 2),
             QStringLiteral("Linha %1 recusada: 'abc' não é um valor válido para o campo 'telefone'.").arg(added + 3),
+            QStringLiteral("Linha %1 recusada: o registo com o id 100 já é dado pela linha %2 do ficheiro.")
+                .arg(added + 4)
+                .arg(added),
+            QStringLiteral("Linha %1 recusada: a coluna \"nome\" não pode ficar vazia.").arg(added + 5),
         };
 
         // Simulated: the same account, nothing written.
@@ -182,7 +189,7 @@ private slots:
         QVERIFY2(r.out.contains(QLatin1String("nada foi alterado")) && r.out.contains(counts), qPrintable(r.out));
         for (const QString &refusal : refusals)
             QVERIFY2(r.out.contains(refusal), qPrintable(r.out));
-        QVERIFY2(r.err.contains(QLatin1String("3 linhas do ficheiro seriam recusadas")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("5 linhas do ficheiro seriam recusadas")), qPrintable(r.err));
         QCOMPARE(storedRows(QStringLiteral("socio")), members);
         QCOMPARE(storedRows(QStringLiteral("modalidade_socio")), enrolments);
 
@@ -192,7 +199,7 @@ private slots:
         QVERIFY2(r.out.contains(counts), qPrintable(r.out));
         for (const QString &refusal : refusals)
             QVERIFY2(r.out.contains(refusal), qPrintable(r.out));
-        QVERIFY2(r.err.contains(QLatin1String("3 linhas do ficheiro foram recusadas")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("5 linhas do ficheiro foram recusadas")), qPrintable(r.err));
         // Open windows are told to start again to show the new rows.
         QCOMPARE(r.out.contains(QStringLiteral("O Tesselmar está aberto: reinicie-o")), windows == Windows::Open);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM socio")).toInt(), 4);
@@ -210,7 +217,7 @@ private slots:
         // Once more: the lines stored are now what the table holds.
         r = runCommand({QStringLiteral("importar"), QStringLiteral("socio"), file}, windows);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.out.contains(QStringLiteral("Linhas: 0 acrescentadas, 0 alteradas, 4 sem alterações, 3 recusadas.")),
+        QVERIFY2(r.out.contains(QStringLiteral("Linhas: 0 acrescentadas, 0 alteradas, 4 sem alterações, 5 recusadas.")),
                  qPrintable(r.out));
     }
 
