@@ -180,6 +180,7 @@ int RunProgram(int argc, char *argv[])
     // that holds no installation or cannot be written is told once, also to
     // a terminal, and nothing is made in it.
     const ProgramHome home = ChooseProgramHome(QCoreApplication::applicationFilePath());
+    SetPackagedProgram(home.installed);
     SetAppDir(home.folder);
     if (home.needsPreparing() && !prepareInSplash(home.folder))
         return 1;

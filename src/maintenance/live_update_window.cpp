@@ -173,3 +173,10 @@ bool LiveUpdateAtStart(QWidget *splash)
     }
     return restarting;
 }
+
+QString PackagedUpdateText()
+{
+    return QStringLiteral("Este Tesselmar foi instalado como pacote do sistema: as novas versões chegam pelo gestor de "
+                          "pacotes (por exemplo, \"sudo apt upgrade\" ou as actualizações do sistema), não por esta "
+                          "janela.");
+}

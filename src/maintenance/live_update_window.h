@@ -49,3 +49,7 @@ private:
 // self-closing mode and shows `splash` again. True when a new program
 // version was put in place and the program is about to be restarted.
 bool LiveUpdateAtStart(QWidget *splash);
+
+// What "Actualizar" says in an installed package, whose files the system's
+// package manager updates.
+QString PackagedUpdateText();

@@ -37,3 +37,11 @@ volatile std::sig_atomic_t endRequested = 0;
 bool EndRequested() { return endRequested != 0; }
 void RequestEnd() { endRequested = 1; }
 void ClearEndRequest() { endRequested = 0; }
+
+namespace {
+bool packagedProgram = false;
+}
+
+bool PackagedProgram() { return packagedProgram; }
+
+void SetPackagedProgram(bool packaged) { packagedProgram = packaged; }

@@ -33,3 +33,8 @@ void ClearEndRequest(); // tests
 
 // The program's version as shown to the user (CMake's project version).
 inline constexpr const char *ProgramVersion = TESSELMAR_VERSION;
+
+// Whether the program files belong to the system's package manager (an
+// installed package): the program then never replaces them itself.
+bool PackagedProgram();
+void SetPackagedProgram(bool packaged);

@@ -3,6 +3,7 @@
 // grids, the first-use checks and the error report.
 #include "app/window_classes.h"
 #include "mail/error_report_window.h"
+#include "maintenance/live_update_window.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "support/module_fixture.h"
@@ -388,6 +389,19 @@ private slots:
         QCOMPARE(version, "0.1.2.7");
         main.runTreeItem(906);
         QCOMPARE(modal.last(), "fmFormularioDonativo");
+    }
+
+    // An installed package never offers to replace its own files.
+    void anInstalledPackageIsUpdatedByThePackageManager()
+    {
+        ModuleFixture f;
+        TfmMain main(f.dm());
+        SetPackagedProgram(true);
+        prompt::Script script;
+        main.runAction(4);
+        SetPackagedProgram(false);
+        QVERIFY(modal.isEmpty());
+        QCOMPARE(script.texts(), QStringList{PackagedUpdateText()});
     }
 };
 

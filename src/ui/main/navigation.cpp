@@ -2,6 +2,8 @@
 // of their entries does.
 #include "data/data_module.h"
 #include "help/show_help.h"
+#include "maintenance/live_update_window.h"
+#include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "platform/web_addresses.h"
 #include "ui/common/edit_highlight.h"
@@ -54,6 +56,7 @@ const QList<Group> &treeGroups()
         {"Contabilidade",
          {{301, "Recibos Emitidos"},
           {302, "Quotas Vencidas/Débito"},
+          {306, "Avisos de Quotas"},
           {303, "Despesas"},
           {304, "Receitas (Pag. Quotas)"},
           {305, "Outras Receitas"}}},
@@ -260,6 +263,7 @@ void TfmMain::runTreeItem(int number)
     case 111: openListAndForm(QStringLiteral("TfmListaTipoReceita"), dm_.ztReceitaTipo, QStringLiteral("TfmFormularioTipoReceita")); break;
     case 301: openWindow(QStringLiteral("TfmListaRecibo"), false); break;
     case 302: openWindow(QStringLiteral("TfmListaDeQuotas"), false); break;
+    case 306: openWindow(QStringLiteral("TfmAvisosQuotas"), true); break;
     case 303: openListAndForm(QStringLiteral("TfmListaEntidadeDocs"), dm_.ztEntidade_Docs, QStringLiteral("TfmFormularioEntidadeDocs")); break;
     case 304: openWindow(QStringLiteral("TfmQuadroPag"), false); break;
     case 305: openListAndForm(QStringLiteral("TfmListaReceitas"), dm_.ztReceitaDetalhes, QStringLiteral("TfmFormularioReceita")); break;
@@ -295,7 +299,13 @@ void TfmMain::runAction(int number)
     switch (number) {
     case 2: close(); break;
     case 3: openWindow(QStringLiteral("TfmBackup"), true); break;
-    case 4: openWindow(QStringLiteral("TfmLiveUpdate"), true); break;
+    case 4:
+        // An installed package is updated by the system's package manager.
+        if (PackagedProgram())
+            ShowMessageDialog(PackagedUpdateText(), MsgKind::Information, mbOK);
+        else
+            openWindow(QStringLiteral("TfmLiveUpdate"), true);
+        break;
     case 5: openWindow(QStringLiteral("TfmAboutBox"), true); break;
     case 6: OpenDocument(DonationPage); break;
     case 7: openWindow(QStringLiteral("TfmSendFeedback"), true); break;
