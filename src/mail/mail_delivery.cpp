@@ -19,6 +19,9 @@ struct Transfer {
     bool authenticated = false;
     QByteArray lastReply;   // the server's last reply, all its lines
     bool replyContinues = false;
+    // The refusal (4xx, 5xx) the transfer ended on: kept past the goodbye
+    // (221) that follows it, dropped by any later reply that went well.
+    QByteArray refusal;
 };
 
 size_t ReadMessage(char *buffer, size_t size, size_t count, void *user)
@@ -50,6 +53,10 @@ int WatchReplies(CURL *, curl_infotype type, char *data, size_t size, void *user
         t->lastReply = line;
     // "250-..." lines are followed by more lines of the same reply.
     t->replyContinues = line.size() > 3 && line.at(3) == '-';
+    if (t->lastReply.startsWith('4') || t->lastReply.startsWith('5'))
+        t->refusal = t->lastReply;
+    else if (!t->lastReply.startsWith("221"))
+        t->refusal.clear();
     return 0;
 }
 
@@ -147,8 +154,8 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
                                             : DeliveryResult::ConnectFailed;
     result.reason = errors[0] ? QString::fromUtf8(errors).trimmed()
                               : QString::fromUtf8(curl_easy_strerror(code));
-    const QByteArray reply = transfer.lastReply;
-    if (!reply.isEmpty() && (reply.startsWith('4') || reply.startsWith('5'))) {
+    const QByteArray reply = transfer.refusal;
+    if (!reply.isEmpty()) {
         result.reason += QStringLiteral("\r\n") + QString::fromUtf8(reply);
         // 421: the server is closing the connection, which is lost rather
         // than a refusal of this message.

@@ -272,7 +272,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         draft.fromAddress = from->address;
         draft.fromName = association;
         draft.recipients = m.email.trimmed();
-        draft.subject = text.subject;
+        draft.subject = text.subject.simplified(); // a subject is one line, whatever was typed
         draft.body = MessageBody(m.name, text, dues, association);
         draft.attachments = {statement};
         const ComposedMail mail = ComposeMessage(draft);

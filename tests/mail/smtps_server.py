@@ -7,7 +7,9 @@ Accepts LOGIN (and PLAIN) authentication for one user and password only.
 Each message received is written to OUTDIR as N.from, N.rcpt (one recipient
 a line) and N.eml (the content as received). In "drop" mode the server
 closes the connection as soon as the client starts the message content; in
-"silent" mode it never answers it.
+"dropafter:N" mode it does so once N messages were received; in "silent"
+mode it never answers it. In every mode a recipient whose address begins
+with "recusado" is refused (550), as a server refuses an unknown mailbox.
 Prints "READY <port>" once it listens on 127.0.0.1, then runs until stdin
 closes or it is terminated.
 """
@@ -39,6 +41,12 @@ class Store:
         os.rename(base + ".eml.part", base + ".eml")
         return "250 OK"
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().startswith("recusado"):
+            return "550 5.1.1 <%s>: caixa de correio inexistente" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
 
 def authenticator(server, session, envelope, mechanism, auth_data):
     ok = (isinstance(auth_data, LoginPassword)
@@ -52,6 +60,14 @@ class DroppingSMTP(SMTP):
         self.transport.close()
 
 
+class DroppingLaterSMTP(SMTP):
+    async def smtp_DATA(self, arg):
+        if Store.count >= int(mode.split(":")[1]):
+            self.transport.close()
+        else:
+            await super().smtp_DATA(arg)
+
+
 class SilentSMTP(SMTP):
     async def smtp_DATA(self, arg):
         await asyncio.sleep(3600)
@@ -60,6 +76,8 @@ class SilentSMTP(SMTP):
 class Server(Controller):
     def factory(self):
         cls = {"drop": DroppingSMTP, "silent": SilentSMTP}.get(mode, SMTP)
+        if mode.startswith("dropafter:"):
+            cls = DroppingLaterSMTP
         return cls(self.handler, authenticator=authenticator,
                    auth_required=True, auth_require_tls=False,
                    data_size_limit=64 * 1024 * 1024)
