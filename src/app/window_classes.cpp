@@ -6,6 +6,7 @@
 #include "maintenance/registration.h"
 #include "reports/register_reports.h"
 #include "receipts/registration.h"
+#include "reminders/registration.h"
 #include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/user_window.h"
@@ -30,6 +31,7 @@ void RegisterAllWindows()
     RegisterListWindows();
     RegisterReferenceForms();
     RegisterDuesWindows();
+    RegisterReminderWindows();
     RegisterReports();
     RegisterReceiptWindows();
     RegisterMailWindows();

@@ -36,6 +36,8 @@ const QHash<QString, QString> &WindowHelpSections()
         {QStringLiteral("fmQuadroPagDetails"), QStringLiteral("quotas.html#quadro-socio")},
         {QStringLiteral("fmMessageQuotas"), QStringLiteral("quotas.html#criar")},
         {QStringLiteral("fmListaDeQuotas"), QStringLiteral("quotas.html#vencidas")},
+        {QStringLiteral("fmAvisosQuotas"), QStringLiteral("quotas.html#avisos")},
+        {QStringLiteral("fmAvisosResultado"), QStringLiteral("quotas.html#avisos")},
         // Payments, receipts and the accounts
         {QStringLiteral("fmListaPagamentoTipo"), QStringLiteral("pagamentos.html#formas")},
         {QStringLiteral("fmFormularioPagamentoTipo"), QStringLiteral("pagamentos.html#formas")},

@@ -5,6 +5,7 @@
 #include "data/dues_removal.h"
 #include "platform/dataset/connection.h"
 #include "platform/globals.h"
+#include "reminders/reminder_history.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/grid_editing.h"
 #include "ui/common/grid_helpers.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,12 +162,26 @@ TfmQuadroPagDetails::TfmQuadroPagDetails(QWidget *parent) : QWidget(parent)
             togglePayment();
     });
 
+    // The dues, and on a page beside them the member's reminders.
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pcQuotas"));
+    pages_->setDocumentMode(true);
+    pages_->addTab(dbgridQuotas_, QStringLiteral("Quotas"));
+    gridAvisos_ = new ReminderHistoryGrid(pages_);
+    gridAvisos_->setObjectName(QStringLiteral("gridAvisos"));
+    gridAvisos_->setAccessibleName(QStringLiteral("Avisos de Quotas"));
+    pages_->addTab(gridAvisos_, QStringLiteral("Avisos de Quotas"));
+    connect(pages_, &QTabWidget::currentChanged, this, &TfmQuadroPagDetails::refreshReminders);
+    ds::DataSet *enrolments = DM()->ztModalidade_Socio;
+    connect(enrolments, &ds::DataSet::currentChanged, this, &TfmQuadroPagDetails::refreshReminders);
+    connect(enrolments, &ds::DataSet::rowsReset, this, &TfmQuadroPagDetails::refreshReminders);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addWidget(heading);
     layout->addLayout(bar);
-    layout->addWidget(dbgridQuotas_, 1);
+    layout->addWidget(pages_, 1);
 
     connect(cbxAno_, &QComboBox::currentIndexChanged, this, &TfmQuadroPagDetails::applyYear);
     connect(btnInserirMeses_, &QPushButton::clicked, this, &TfmQuadroPagDetails::createYear);
@@ -204,6 +220,14 @@ bool TfmQuadroPagDetails::currentEnrolment(EnrolmentKey *key) const
     key->activity = e.value(QStringLiteral("id_modalidade")).toLongLong();
     key->member = e.value(QStringLiteral("id_socio")).toLongLong();
     return true;
+}
+
+void TfmQuadroPagDetails::refreshReminders()
+{
+    if (pages_->currentWidget() != gridAvisos_)
+        return;
+    EnrolmentKey key;
+    gridAvisos_->showMember(currentEnrolment(&key) ? key.member : 0);
 }
 
 int TfmQuadroPagDetails::selectedYear() const

@@ -2,7 +2,8 @@
 // The member dues board "Pagamento e Gestão de Quotas": the dues of the
 // enrolment current in ztModalidade_Socio for the year chosen in its list,
 // where payments are recorded month by month, a year or the joining fee is
-// added, a year removed, and a receipt asked for. It lives inside the dues
+// added, a year removed, and a receipt asked for; beside the dues, a page
+// with the dues reminders sent to the member. It lives inside the dues
 // window (TfmQuadroPag), borderless, in its lower panel.
 #include <QList>
 #include <QWidget>
@@ -11,7 +12,9 @@
 
 class QComboBox;
 class QPushButton;
+class QTabWidget;
 class DataGrid;
+class ReminderHistoryGrid;
 struct EnrolmentKey;
 namespace ds {
 class DataSet;
@@ -34,6 +37,10 @@ public:
 
     QComboBox *yearList() const { return cbxAno_; }
     DataGrid *grid() const { return dbgridQuotas_; }
+    // The page of the member's reminders, and the tab area holding it
+    // beside the dues.
+    ReminderHistoryGrid *reminderGrid() const { return gridAvisos_; }
+    QTabWidget *pages() const { return pages_; }
 
     // The ids of the dues rows selected in the grid, in row order (what a
     // receipt is issued for).
@@ -71,9 +78,13 @@ private:
     void payRow();
     void cancelPayment();
     bool gridKey(QKeyEvent *event);
+    // The reminders of the enrolment's member, read while their page shows.
+    void refreshReminders();
 
     QComboBox *cbxAno_ = nullptr;
     DataGrid *dbgridQuotas_ = nullptr;
+    QTabWidget *pages_ = nullptr;
+    ReminderHistoryGrid *gridAvisos_ = nullptr;
     QPushButton *btnInserirMeses_ = nullptr;
     QPushButton *btnApagarAno_ = nullptr;
     QPushButton *btnInserirJoia_ = nullptr;

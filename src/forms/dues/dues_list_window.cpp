@@ -135,6 +135,8 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
                 {3, "btnEdit", "Editar", "Editar Registo", QIcon(ButtonGlyph(QStringLiteral("btnEdit")))},
                 {4, "btnPrint", "Imprimir", "Imprimir Relatório de Impressão",
                  QIcon(ButtonGlyph(QStringLiteral("btnPrint")))},
+                {6, "btnAvisos", "Avisos…", "Avisos de Quotas: avisar por e-mail ou carta quem deve",
+                 QIcon(MenuPicture(MenuMail))},
                 {5, "btnClose", "Fechar", "Fechar Janela", QIcon(ButtonGlyph(QStringLiteral("btnClose")))}};
     for (const auto &def : defs) {
         auto *b = new QToolButton(panel);
@@ -190,6 +192,9 @@ void TfmListaDeQuotas::runButton(int tag)
         break;
     case 5:
         close();
+        break;
+    case 6:
+        OpenWindow(QStringLiteral("TfmAvisosQuotas"), true);
         break;
     default:
         break;

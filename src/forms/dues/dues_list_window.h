@@ -23,7 +23,7 @@ public:
     QToolButton *button(int tag) const;
 
     // The buttons by tag: 1 "Pago", 2 "Em Falta", 3 "Editar",
-    // 4 "Imprimir", 5 "Fechar".
+    // 4 "Imprimir", 5 "Fechar", 6 "Avisos…" (the dues reminders).
     void runButton(int tag);
 
 protected:

@@ -56,6 +56,7 @@ TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     PageControl1_->addTab(buildGeneralPage(), QStringLiteral("Geral"));
     PageControl1_->addTab(buildFamilyPage(), QStringLiteral("Agregado Familiar"));
     PageControl1_->addTab(buildEnrolmentPage(), QStringLiteral("Inscrição de Modalidades"));
+    PageControl1_->addTab(buildReminderPage(), QStringLiteral("Avisos de Quotas"));
     connect(PageControl1_, &QTabWidget::currentChanged, this, &TfmFormularioSocio::pageChanged);
 
     // The lists are usable only for a saved member, whichever way the
@@ -63,6 +64,8 @@ TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     connect(members_, &ds::DataSet::stateChanged, this, &TfmFormularioSocio::updateListControls);
     connect(members_, &ds::DataSet::currentChanged, this, &TfmFormularioSocio::updateListControls);
     connect(members_, &ds::DataSet::rowsReset, this, &TfmFormularioSocio::updateListControls);
+    for (auto change : {&ds::DataSet::stateChanged, &ds::DataSet::currentChanged, &ds::DataSet::rowsReset})
+        connect(members_, change, this, &TfmFormularioSocio::refreshReminders);
     updateListControls();
     loadPhoto();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The member form: one member of ztSocio entered, corrected, deactivated or
-// deleted, with the member's photo, family links and enrolments. It works
+// deleted, with the member's photo, family links, enrolments and the dues
+// reminders sent to the member. It works
 // as a continuous entry form: saving or cancelling moves on to a new blank
 // member (ztSocio in insert state); closing discards what was not saved.
 #include "ui/common/record_window.h"
@@ -13,6 +14,7 @@ class DBEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class ReminderHistoryGrid;
 namespace ds {
 class DataSet;
 }
@@ -50,6 +52,7 @@ private:
     QWidget *buildGeneralPage();
     QWidget *buildFamilyPage();
     QWidget *buildEnrolmentPage();
+    QWidget *buildReminderPage();
 
     // Commands (member_form.cpp).
     void saveMember();
@@ -65,6 +68,9 @@ private:
     // The list pages (member_form_lists.cpp).
     void pageChanged(int index);
     void updateListControls();
+    // The reminders page shows the current member's reminders, read again
+    // whenever it is shown or the member changes while it is.
+    void refreshReminders();
 
     QPointer<ds::DataSet> members_;
     QTabWidget *PageControl1_ = nullptr;
@@ -77,6 +83,7 @@ private:
     DataGrid *dbgridFamiliares_ = nullptr;
     DataGrid *dbgridOutrasLigacoes_ = nullptr;
     DataGrid *dbgridModalidades_ = nullptr;
+    ReminderHistoryGrid *gridAvisos_ = nullptr;
     QList<QPushButton *> familyButtons_;
     QList<QPushButton *> enrolmentButtons_;
     // Set when a refused save left the focus on the offending field, so the

@@ -1,10 +1,11 @@
-// The family and enrolment pages of the member form: usable only for a
-// saved member; their buttons add, edit and remove rows of the member's
-// lists.
+// The family, enrolment and reminder pages of the member form: usable only
+// for a saved member; the buttons of the first two add, edit and remove
+// rows of the member's lists.
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
 #include "platform/prompt/prompt.h"
+#include "reminders/reminder_history.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/window_services.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum Page { GeneralPage = 0, FamilyPage = 1, EnrolmentPage = 2 };
+enum Page { GeneralPage = 0, FamilyPage = 1, EnrolmentPage = 2, ReminderPage = 3 };
 
 void rereadIfOpen(ds::DataSet *t)
 {
@@ -61,7 +62,20 @@ void TfmFormularioSocio::pageChanged(int index)
         rereadIfOpen(dm->ztSocio_Fam);
     } else if (index == EnrolmentPage) {
         rereadIfOpen(dm->ztSocio_Mod);
+    } else if (index == ReminderPage) {
+        refreshReminders();
     }
+}
+
+void TfmFormularioSocio::refreshReminders()
+{
+    if (!gridAvisos_ || PageControl1_->currentIndex() != ReminderPage)
+        return;
+    const bool saved = members_ && members_->isActive() && !members_->isEmpty() &&
+                       members_->state() != ds::DataSet::State::Insert;
+    const qint64 member = saved ? members_->value(QStringLiteral("id")).toLongLong() : 0;
+    gridAvisos_->setEnabled(saved);
+    gridAvisos_->showMember(member);
 }
 
 void TfmFormularioSocio::enrolmentCommand(int tag)

@@ -1,8 +1,10 @@
 // The layout of the member form: the "Geral" page with the member's
-// fields and photo, the family page and the enrolment page.
+// fields and photo, the family page, the enrolment page and the reminders
+// page.
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
+#include "reminders/reminder_history.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
@@ -291,5 +293,16 @@ QWidget *TfmFormularioSocio::buildEnrolmentPage()
     enrolmentButtons_ = listButtons(page, QStringLiteral("M"), 652, 500);
     for (QPushButton *b : enrolmentButtons_)
         connect(b, &QPushButton::clicked, this, [this, b]() { enrolmentCommand(b->property("tag").toInt()); });
+    return page;
+}
+
+QWidget *TfmFormularioSocio::buildReminderPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsAvisos"));
+    gridAvisos_ = new ReminderHistoryGrid(page);
+    gridAvisos_->setObjectName(QStringLiteral("gridAvisos"));
+    gridAvisos_->setAccessibleName(QStringLiteral("Avisos de Quotas"));
+    gridAvisos_->setGeometry(8, 8, 644, 526);
     return page;
 }
