@@ -59,9 +59,10 @@ int RunExportCommand(CommandContext &context)
                                            "permissões.")
                                 .arg(QDir::toNativeSeparators(file),
                                      reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
-    context.out(QStringLiteral("Exportadas %1 linhas da tabela %2 para %3")
-                    .arg(rows)
-                    .arg(table->tableName(), QDir::toNativeSeparators(file)));
+    const QString count = rows == 1 ? QStringLiteral("Exportada 1 linha")
+                                    : QStringLiteral("Exportadas %1 linhas").arg(rows);
+    context.out(
+        QStringLiteral("%1 da tabela %2 para %3").arg(count, table->tableName(), QDir::toNativeSeparators(file)));
     return Done;
 }
 
