@@ -64,13 +64,15 @@ QString MemberNumber(const StatementMember &m) { return m.code.isEmpty() ? QStri
 // it is.
 QString PaymentReference(const StatementMember &m) { return QStringLiteral("Sócio ") + MemberNumber(m); }
 
+// How to pay, a line each: the account and the reference to write on the
+// transfer, or the club's office when no account is given.
 QString HowToPay(const Statement &s)
 {
     const QString reference = PaymentReference(s.member);
     if (s.sender.iban.isEmpty())
-        return QStringLiteral("Pode pagar na sede da associação, indicando a referência \"%1\".").arg(reference);
-    return QStringLiteral("Pode pagar por transferência bancária para o IBAN %1, indicando na transferência a "
-                          "referência \"%2\", ou na sede da associação.")
+        return QStringLiteral("Pode pagar na sede da associação.\nReferência a indicar: %1").arg(reference);
+    return QStringLiteral("Por transferência bancária para o IBAN %1\nReferência a indicar na transferência: %2\n"
+                          "Também pode pagar na sede da associação.")
         .arg(IBANPrinted(s.sender.iban), reference);
 }
 
@@ -204,7 +206,7 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
         ++index;
     }
 
-    Band &summary = layout.add(BandKind::Summary, 30);
+    Band &summary = layout.add(BandKind::Summary, 31);
     const auto &[owedLeft, owed] = columns.last();
     summary.add(Cell(QRectF(0, 0, owedLeft, 6.5), QColor(240, 240, 240)));
     summary.add(Text(QRectF(0.8, 0, owedLeft - 1.6, 6.5), QStringLiteral("Total em dívida"), reports::Verdana(9, true),
@@ -214,7 +216,7 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
                      reports::Verdana(9, true), Qt::AlignRight | Qt::AlignVCenter))
         .name = QStringLiteral("total");
     summary.add(Text(QRectF(0, 10, width, 5), QStringLiteral("Como pagar"), bold));
-    summary.add(Block(QRectF(0, 15, width, 10), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
+    summary.add(Block(QRectF(0, 15, width, 14), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
 }
 
 // The statement's own part under the association heading: its title, the

@@ -2,11 +2,13 @@
 
 #include "data/data_module.h"
 #include "data/dues_removal.h"
+#include "data/statement_data.h"
 #include "domain/calendar_names.h"
 #include "platform/dataset/dataset.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_painter.h"
 #include "receipts/receipt_table.h"
+#include "reminders/statement.h"
 #include "reports/payment_board_data.h"
 #include "reports/payment_board_reports.h"
 #include "reports/receipt_report.h"
@@ -327,6 +329,20 @@ const QList<CatalogReport> &ReportCatalog()
          QStringLiteral("O mesmo recibo impresso de novo, marcado \"2ª via\" (como na lista de recibos)."),
          QStringLiteral("TfmQRFichaRecibo2Via"), OptionMember, receiptOptions,
          [](TDMDB &dm, const ReportChoices &c) { return Receipt(dm, c, true); }},
+        {QStringLiteral("extrato"),
+         QStringLiteral("Extrato de Quotas de um sócio: as quotas vencidas por pagar, o total e como pagar; com "
+                        "--modalidade, só as dessa modalidade."),
+         QStringLiteral("TfmQRExtratoQuotas"), OptionMember, OptionMember | OptionActivity,
+         [](TDMDB &dm, const ReportChoices &c) {
+             PlaceAssociation(dm);
+             if (!FindStatementMember(dm, c.member))
+                 Refuse(QStringLiteral("O sócio %1 não existe. Veja os códigos dos sócios na lista de sócios do "
+                                       "Tesselmar.")
+                            .arg(c.member));
+             if (c.activity != 0 && !KnownActivity(dm, c.activity))
+                 NoSuchActivity(c.activity);
+             return StatementLayout(dm, c.member, c.activity);
+         }},
     };
     return catalog;
 }
