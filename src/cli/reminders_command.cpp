@@ -49,8 +49,7 @@ QString ListLine(TDMDB &dm, const ReminderLine &line, qint64 activity, QDate tod
         .arg(m.name, way, EuroText(FromCents(m.owedCents)), OwedMonthsText(MemberOwedDues(dm, m.id, activity)), last);
 }
 
-int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const ReminderChoice &choice,
-             qint64 activity)
+int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const ReminderChoice &choice, qint64 activity)
 {
     TDMDB &dm = *context.dm;
     const QDate today = QDate::currentDate();

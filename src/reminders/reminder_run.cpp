@@ -50,11 +50,15 @@ QList<qint64> DueIds(const QList<OwedDue> &dues)
 QString MessageBody(const QString &name, const ReminderText &text, const QList<OwedDue> &dues,
                     const QString &association)
 {
-    QStringList lines = {QStringLiteral("Caro(a) sócio(a) %1,").arg(name.trimmed()), QString(), text.opening.trimmed(),
+    QStringList lines = {QStringLiteral("Caro(a) sócio(a) %1,").arg(name.trimmed()),
+                         QString(),
+                         text.opening.trimmed(),
                          QString(),
                          QStringLiteral("Valor em dívida: %1").arg(EuroText(FromCents(OwedCents(dues)))),
-                         QStringLiteral("Quotas: %1").arg(OwedMonthsText(dues)), QString(),
-                         QStringLiteral("Segue em anexo o extrato das quotas em dívida."), QString(),
+                         QStringLiteral("Quotas: %1").arg(OwedMonthsText(dues)),
+                         QString(),
+                         QStringLiteral("Segue em anexo o extrato das quotas em dívida."),
+                         QString(),
                          QStringLiteral("Com os melhores cumprimentos,")};
     if (!association.isEmpty())
         lines << association;
@@ -106,7 +110,8 @@ void LogSentMessage(TDMDB &dm, const QString &to, const QString &subject, const 
         log->setValue(QStringLiteral("enabled"), 0);
         if (!log->post()) {
             log->cancel();
-            *notes << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado.").arg(to);
+            *notes
+                << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado.").arg(to);
         }
     } catch (const std::exception &e) {
         if (log->isEditing())
@@ -213,9 +218,9 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
                                DueIds(letterDues[i]));
                 ++result.printed;
             } else {
-                RecordReminder(
-                    dm, Record(letters[i], choice, today, ChannelLetter, letterDues[i], ReminderFailed, error),
-                    DueIds(letterDues[i]));
+                RecordReminder(dm,
+                               Record(letters[i], choice, today, ChannelLetter, letterDues[i], ReminderFailed, error),
+                               DueIds(letterDues[i]));
                 ++result.failed;
                 result.failures << FailureLine(letters[i], error);
             }
@@ -233,8 +238,8 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
     QTemporaryDir work;
     if (!work.isValid()) {
         result.stopped = true;
-        result.stopReason = QStringLiteral("Não foi possível criar a pasta temporária dos extratos: %1")
-                                .arg(work.errorString());
+        result.stopReason =
+            QStringLiteral("Não foi possível criar a pasta temporária dos extratos: %1").arg(work.errorString());
         return result;
     }
     const QString statement = work.filePath(QStringLiteral("extrato_quotas.pdf"));
@@ -283,8 +288,8 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
                 progress->step();
             continue;
         }
-        const DeliveryResult delivery =
-            DeliverMail(server, from->address, from->password, from->address, mail.recipients, mail.bytes);
+        const DeliveryResult delivery = DeliverMail(server, from->address, from->password, from->address,
+                                                    mail.recipients, mail.bytes);
         if (delivery.ok()) {
             RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderSent), DueIds(dues));
             ++result.sent;

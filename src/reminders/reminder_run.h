@@ -37,10 +37,10 @@ std::optional<MailAccount> ConfiguredMailAccount(TDMDB &dm);
 QString DefaultLettersFile(QDate today = QDate::currentDate());
 
 struct ReminderRunResult {
-    int sent = 0;        // messages the server accepted
-    int printed = 0;     // pages in the letters PDF
-    int failed = 0;      // members whose reminder failed (recorded as failed)
-    QString lettersPdf;  // the letters written; empty when there were none
+    int sent = 0;         // messages the server accepted
+    int printed = 0;      // pages in the letters PDF
+    int failed = 0;       // members whose reminder failed (recorded as failed)
+    QString lettersPdf;   // the letters written; empty when there were none
     QStringList failures; // "Nome <endereço>: what went wrong", one per failed member
     bool stopped = false; // the run ended before every member was reached
     QString stopReason;   // why (connection lost, no account, cancelled)
@@ -56,6 +56,5 @@ struct ReminderRunResult {
 // there; the member it was on is not recorded. `progress` (may be null)
 // counts members and is asked between them whether to stop. `account`:
 // the configured one when not given.
-ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 activity,
-                               const QString &lettersFile, WorkProgress *progress,
-                               const std::optional<MailAccount> &account = std::nullopt);
+ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 activity, const QString &lettersFile,
+                               WorkProgress *progress, const std::optional<MailAccount> &account = std::nullopt);

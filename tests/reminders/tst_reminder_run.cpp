@@ -24,9 +24,9 @@ int PdfPages(const QString &pdf)
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished(30000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -142,7 +142,8 @@ private slots:
         QCOMPARE(run.failed, 1); // Rosa, refused by the server
         QVERIFY2(!run.stopped, qPrintable(run.stopReason));
         QCOMPARE(run.lettersPdf, QFileInfo(letters).absoluteFilePath());
-        QVERIFY2(QDir(temp).isEmpty(), qPrintable(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
+        QVERIFY2(QDir(temp).isEmpty(),
+                 qPrintable(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
 
         const QList<Received> got = ReceivedIn(out);
         QCOMPARE(RecipientsIn(got), (QStringList{"ana@exemplo.pt", "rui@exemplo.pt"}));
@@ -287,8 +288,8 @@ private slots:
             << "A ligação ao servidor de correio perdeu-se";
         QTest::newRow("login refused") << "normal" << true << "senha-errada" << -1 << QStringList{} << 2 << 0
                                        << "Impossível estabelecer ligação ao servidor de correio";
-        QTest::newRow("cancelled after one message") << "normal" << true << kSmtpPassword << 3
-                                                     << QStringList{"ana@exemplo.pt"} << 2 << 0 << "Cancelado";
+        QTest::newRow("cancelled after one message")
+            << "normal" << true << kSmtpPassword << 3 << QStringList{"ana@exemplo.pt"} << 2 << 0 << "Cancelado";
         QTest::newRow("no account") << "normal" << false << QString() << -1 << QStringList{} << 0 << 0
                                     << "Não há nenhuma conta de correio";
     }
@@ -304,8 +305,8 @@ private slots:
         QFETCH(QString, reason);
         ModuleFixture f;
         const Club c = makeClub(f, false);
-        const std::optional<MailAccount> from =
-            account ? std::optional<MailAccount>(MailAccount{kSmtpUser, password}) : std::nullopt;
+        const std::optional<MailAccount> from = account ? std::optional<MailAccount>(MailAccount{kSmtpUser, password})
+                                                        : std::nullopt;
 
         const QString firstOut = newFolder("recebidas");
         {
