@@ -136,6 +136,44 @@ private slots:
         QCOMPARE(f->ztAssociacao->value("nome").toString(), QStringLiteral("Clube Naval"));
     }
 
+    // A wrong IBAN is refused with what is wrong and nothing is stored; a
+    // right one is stored without spaces, in capitals; none clears it.
+    void ibanIsCheckedAndStoredCompact()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        const QString stored = QStringLiteral("SELECT COALESCE(iban, '-') FROM associacao");
+
+        const struct {
+            const char *typed, *said, *kept;
+        } cases[] = {
+            {"PT50 0002 0123 1234 5678 9015 5", "os algarismos de controlo não conferem", "-"},
+            {"PT50 0002 0123 1234 5678 9015", "Um IBAN português tem 25 caracteres", "-"},
+            {"pt50 0002 0123 1234 5678 9015 4", "Registo Guardado", "PT50000201231234567890154"},
+            {"GB29 NWBK 6016 1331 9268 19", "Registo Guardado", "GB29NWBK60161331926819"},
+        };
+        for (const auto &c : cases) {
+            script.clear();
+            typeInto(&w, "dbedtIBAN", QString::fromUtf8(c.typed));
+            click(w, "btnSave");
+            QCOMPARE(script.texts().size(), 1);
+            QVERIFY2(script.texts().first().contains(QString::fromUtf8(c.said)), qPrintable(script.texts().first()));
+            QCOMPARE(f.scalar(stored).toString(), QString::fromUtf8(c.kept));
+        }
+        // Emptied: stored as none.
+        script.clear();
+        auto *edit = w.findChild<DBEdit *>("dbedtIBAN");
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        click(w, "btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar(stored).toString(), QStringLiteral("-"));
+    }
+
     void aSearchLeftOnTheActivitiesMakesNoSecondGeneralActivity()
     {
         ModuleFixture f;

@@ -1,6 +1,7 @@
 #include "forms/members/association_window.h"
 
 #include "data/data_module.h"
+#include "domain/identity.h"
 #include "platform/busy_cursor.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/data_widgets.h"
@@ -120,6 +121,12 @@ QWidget *TfmFormularioAssoc::buildGeneralPage()
     heading(QStringLiteral("Observações"), 8, 344, 436);
     memo(QStringLiteral("Observações:"), "dbmObservacoes", "observacoes", 376, 92);
 
+    // The account members pay their dues into, printed on their statements.
+    heading(QStringLiteral("Pagamento de Quotas"), 456, 244, 190);
+    dbedtIBAN_ = edit(QStringLiteral("IBAN:"), "dbedtIBAN", "iban", 464, 464, 300, 182, 182);
+    dbedtIBAN_->setMaxLength(42); // 34 characters, in groups of four
+    lastCaption->setGeometry(464, 276, 182, 20);
+
     heading(QStringLiteral("Logotipo"), 456, 8, 190);
     imgLogo_ = new QLabel(page);
     imgLogo_->setObjectName(QStringLiteral("imgLogo"));
@@ -215,6 +222,16 @@ bool TfmFormularioAssoc::checkBeforeSave()
         dbedtNome_->setFocus();
         return false;
     }
+    // The IBAN is kept without spaces, in capitals; a wrong one is refused
+    // with what is wrong with it.
+    const QString iban = IBANCompact(association_->value(QStringLiteral("iban")).toString());
+    if (const QString problem = IBANProblem(iban); !problem.isEmpty()) {
+        ShowMessageDialog(QStringLiteral("Impossível guardar!\r\n") + problem, MsgKind::Warning, mbOK);
+        dbedtIBAN_->setFocus();
+        return false;
+    }
+    if (association_->value(QStringLiteral("iban")).toString() != iban)
+        association_->setValue(QStringLiteral("iban"), iban.isEmpty() ? QVariant() : QVariant(iban));
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The association record: its name, tax number, address, contacts, notes
 // and logo on the "Geral" page, its officers on the "Cargos - Órgãos
-// Sociais" page. Its first save also creates the general activity.
+// Sociais" page, and the IBAN members pay their dues into. Its first save
+// also creates the general activity.
 #include "ui/common/record_window.h"
 
 class DataGrid;
@@ -45,6 +46,7 @@ private:
     QTabWidget *pgcAssoc_;
     DBEdit *dbedtNome_;
     DBEdit *dbedtLocalidade_;
+    DBEdit *dbedtIBAN_;
     QLabel *imgLogo_;
     DataGrid *dbgridCargos_;
     QList<QPushButton *> officerButtons_;
