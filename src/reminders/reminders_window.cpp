@@ -251,7 +251,8 @@ void TfmAvisosQuotas::buildControls()
     mmOpening_ = new QPlainTextEdit(text);
     mmOpening_->setObjectName(QStringLiteral("mmTexto"));
     mmOpening_->setTabChangesFocus(true);
-    mmOpening_->setMinimumHeight(54);
+    // Four lines: the rest of the height goes to the list.
+    mmOpening_->setFixedHeight(mmOpening_->fontMetrics().lineSpacing() * 4 + 12);
     auto *openingLabel = caption(QStringLiteral("Texto inicial:"), mmOpening_, text);
     btnSaveText_ = AddHintedButton(text, QStringLiteral("btnGuardarTexto"), QStringLiteral("Guardar texto"),
                                    QStringLiteral("Guardar o assunto e o texto deste nível para os próximos avisos"));
@@ -266,7 +267,7 @@ void TfmAvisosQuotas::buildControls()
     textLayout->addWidget(mmOpening_, 2, 1);
     textLayout->addWidget(btnSaveText_, 3, 1, Qt::AlignRight);
     textLayout->setColumnStretch(1, 1);
-    textLayout->setRowStretch(2, 1);
+    textLayout->setRowStretch(4, 1);
 
     // The list.
     grid_ = new QTableWidget(0, ColumnCount, body);
@@ -300,7 +301,7 @@ void TfmAvisosQuotas::buildControls()
     top->addWidget(text, 1);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(8, 8, 8, 4);
-    bodyLayout->addLayout(top);
+    bodyLayout->addLayout(top, 0);
     bodyLayout->addWidget(gridLabel);
     bodyLayout->addWidget(grid_, 1);
     bodyLayout->addWidget(lblCounts_);
