@@ -46,17 +46,6 @@ enum class Preview {
     AnnualBoard,      // the board window, "1 Ano"
 };
 
-int PdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                                         QRegularExpression::MultilineOption)
-                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QString Flat(const QString &text) { return text.simplified(); }
 
 // The current test row's tag as a file name.

@@ -6,6 +6,7 @@
 // unchanged; an edited file changes, adds and refuses exactly its lines;
 // --simular writes nothing; a row refused on storing undoes the import.
 #include "app/instance_lock.h"
+#include "maintenance/transfer_rows.h"
 #include "support/command_run.h"
 #include "support/module_fixture.h"
 #include "support/test_files.h"
@@ -46,19 +47,10 @@ CommandResult runCommand(const QStringList &args, Windows windows)
     return result;
 }
 
-// Every row of `table` by id: "column=value" joined by "|", null as "∅".
+// Every row of `table` by id, as the transfer tests compare them.
 QStringList storedRows(const QString &table)
 {
-    QStringList rows;
-    QSqlQuery q = TestInstallation::instance().db().exec(QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.record().fieldName(i) + QLatin1Char('=') +
-                         (q.value(i).isNull() ? QStringLiteral("∅") : q.value(i).toString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
+    return transfer_test::storedRows(TestInstallation::instance().db(), table);
 }
 
 QVariant scalar(const QString &sql, const QVariantList &binds = {})

@@ -17,10 +17,10 @@
 namespace transfer_test {
 
 // Every row of `table` by id: "column=value" joined by "|", null as "∅".
-inline QStringList storedRows(ModuleFixture &f, const QString &table)
+inline QStringList storedRows(ds::Connection &db, const QString &table)
 {
     QStringList rows;
-    QSqlQuery q = f->_db.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM `%1` ORDER BY id").arg(table));
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
@@ -30,6 +30,8 @@ inline QStringList storedRows(ModuleFixture &f, const QString &table)
     }
     return rows;
 }
+
+inline QStringList storedRows(ModuleFixture &f, const QString &table) { return storedRows(f->_db, table); }
 
 inline qint64 addEntity(ModuleFixture &f, const QVariantList &values)
 {

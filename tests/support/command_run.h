@@ -16,3 +16,5 @@ CommandResult RunTesselmar(const QStringList &args, const QString &home, int tim
 
 // The text of a PDF file as pdftotext reads it (layout kept).
 QString PdfText(const QString &pdf);
+// Its number of pages as pdfinfo tells it; -1 when it cannot be read.
+int PdfPages(const QString &pdf);
