@@ -18,7 +18,6 @@
 #include "ui/common/window_services.h"
 
 #include <QButtonGroup>
-#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -32,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -431,13 +431,12 @@ void TfmAvisosQuotas::showLines()
     for (int row = 0; row < lines_.size(); ++row) {
         const ReminderLine &l = lines_[row];
         const OwingMember &m = l.member;
-        QList<QTableWidgetItem *> items{
-            cell(m.code, centre),
-            cell(m.name),
-            cell(ReminderWayText(l, today)),
-            cell(EuroText(FromCents(m.owedCents)), right),
-            cell(QString::number(m.months), centre),
-            cell(m.lastReminded.isValid() ? DateText(m.lastReminded) : QString(), centre)};
+        QList<QTableWidgetItem *> items{cell(m.code, centre),
+                                        cell(m.name),
+                                        cell(ReminderWayText(l, today)),
+                                        cell(EuroText(FromCents(m.owedCents)), right),
+                                        cell(QString::number(m.months), centre),
+                                        cell(m.lastReminded.isValid() ? DateText(m.lastReminded) : QString(), centre)};
         if (l.way == ReminderWay::Email)
             items[ColWay]->setToolTip(m.email);
         for (int c = 0; c < ColumnCount; ++c) {
@@ -534,9 +533,9 @@ bool TfmAvisosQuotas::settleText()
 {
     if (!textChanged())
         return true;
-    switch (ShowMessageDialog(QStringLiteral("O texto do %1 foi alterado.\r\nGuardar as alterações?")
-                                  .arg(ReminderLevelName(shownLevel_)),
-                              MsgKind::Confirmation, mbYes | mbNo | mbCancel, mbCancel)) {
+    switch (ShowMessageDialog(
+        QStringLiteral("O texto do %1 foi alterado.\r\nGuardar as alterações?").arg(ReminderLevelName(shownLevel_)),
+        MsgKind::Confirmation, mbYes | mbNo | mbCancel, mbCancel)) {
     case mbYes:
         return saveText();
     case mbNo:
@@ -611,13 +610,14 @@ void TfmAvisosQuotas::sendReminders(bool failedOnly)
         updateButtons();
         return;
     }
-    const QString question =
-        QStringLiteral("%1: enviar %2 por e-mail e preparar %3 para imprimir?\r\n%4 %5 de fora.")
-            .arg(ReminderLevelName(chosen.level))
-            .arg(c.email == 1 ? QStringLiteral("1 aviso") : QStringLiteral("%1 avisos").arg(c.email))
-            .arg(c.letter == 1 ? QStringLiteral("1 carta") : QStringLiteral("%1 cartas").arg(c.letter))
-            .arg(c.out)
-            .arg(c.out == 1 ? QStringLiteral("sócio fica") : QStringLiteral("sócios ficam"));
+    const QString question = QStringLiteral("%1: enviar %2 por e-mail e preparar %3 para imprimir?\r\n%4 %5 de fora.")
+                                 .arg(ReminderLevelName(chosen.level))
+                                 .arg(c.email == 1 ? QStringLiteral("1 aviso")
+                                                   : QStringLiteral("%1 avisos").arg(c.email))
+                                 .arg(c.letter == 1 ? QStringLiteral("1 carta")
+                                                    : QStringLiteral("%1 cartas").arg(c.letter))
+                                 .arg(c.out)
+                                 .arg(c.out == 1 ? QStringLiteral("sócio fica") : QStringLiteral("sócios ficam"));
     if (ShowMessageDialog(question, MsgKind::Confirmation, mbYes | mbNo, mbNo) != mbYes) {
         updateButtons();
         return;

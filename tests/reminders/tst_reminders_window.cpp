@@ -16,6 +16,7 @@
 #include "reminders/reminders_window.h"
 #include "support/accessibility.h"
 #include "support/module_fixture.h"
+#include "support/smtps_test_server.h"
 #include "support/test_installation.h"
 #include "ui/main/main_window.h"
 
@@ -30,8 +31,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -97,7 +99,8 @@ QStringList rowOf(QTableWidget *grid, int row)
     return out;
 }
 
-template <class W> W *child(QWidget &w, const char *name)
+template <class W>
+W *child(QWidget &w, const char *name)
 {
     W *found = w.findChild<W *>(QString::fromLatin1(name));
     if (!found)
@@ -119,12 +122,16 @@ void typeNumber(QSpinBox *spin, int value)
 class TestRemindersWindow : public QObject {
     Q_OBJECT
 
+    QTemporaryDir certificates_;
+
 private slots:
     void initTestCase()
     {
         TestInstallation::instance();
         RegisterAllWindows();
         NameComboBoxesByTheirLabels(); // as the program does at start
+        QVERIFY(certificates_.isValid());
+        QVERIFY(MakeTestCertificate(certificates_.path()));
     }
     void cleanup()
     {
@@ -138,26 +145,26 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("counts");
         QTest::newRow("every member who owes")
-            << "todos"
-            << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta", "Rui: carta",
-                           "Lia: não: sócio desactivado", "Zé: não: avisado há 10 dias"}
+            << "todos" << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta",
+                                      "Rui: carta",  "Lia: não: sócio desactivado",  "Zé: não: avisado há 10 dias"}
             << "1 por e-mail, 3 por carta, 2 deixados de fora";
         QTest::newRow("disabled members included")
-            << "desactivados"
-            << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta", "Lia: carta", "Rui: carta",
-                           "Zé: não: avisado há 10 dias"}
+            << "desactivados" << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta", "Lia: carta",
+                                             "Rui: carta",  "Zé: não: avisado há 10 dias"}
             << "1 por e-mail, 4 por carta, 1 deixado de fora";
-        QTest::newRow("owing at least 60 days")
-            << "60 dias"
-            << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Rui: carta", "Ivo: não: dívida recente",
-                           "Lia: não: sócio desactivado", "Zé: não: avisado há 10 dias"}
-            << "1 por e-mail, 2 por carta, 3 deixados de fora";
+        QTest::newRow("owing at least 60 days") << "60 dias"
+                                                << QStringList{"Ana: e-mail",
+                                                               "Eva: carta (e-mail inválido)",
+                                                               "Rui: carta",
+                                                               "Ivo: não: dívida recente",
+                                                               "Lia: não: sócio desactivado",
+                                                               "Zé: não: avisado há 10 dias"}
+                                                << "1 por e-mail, 2 por carta, 3 deixados de fora";
         QTest::newRow("one activity") << "Remo" << QStringList{"Eva: carta (e-mail inválido)"}
                                       << "0 por e-mail, 1 por carta, 0 deixados de fora";
         QTest::newRow("a shorter interval")
-            << "intervalo 5"
-            << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta", "Rui: carta", "Zé: carta",
-                           "Lia: não: sócio desactivado"}
+            << "intervalo 5" << QStringList{"Ana: e-mail", "Eva: carta (e-mail inválido)", "Ivo: carta", "Rui: carta",
+                                            "Zé: carta",   "Lia: não: sócio desactivado"}
             << "1 por e-mail, 4 por carta, 1 deixado de fora";
     }
 
@@ -200,9 +207,8 @@ private slots:
         auto *grid = child<QTableWidget>(w, "lvAvisos");
         QCOMPARE(rowOf(grid, 0), (QStringList{"17", "Ana", "e-mail", "25,00 €", "2", ""}));
         QCOMPARE(grid->item(0, 2)->toolTip(), "ana@clube.pt");
-        QCOMPARE(rowOf(grid, 5).mid(1),
-                 (QStringList{"Zé", "não: avisado há 10 dias", "10,00 €", "1",
-                              QDate::currentDate().addDays(-10).toString("dd/MM/yyyy")}));
+        QCOMPARE(rowOf(grid, 5).mid(1), (QStringList{"Zé", "não: avisado há 10 dias", "10,00 €", "1",
+                                                     QDate::currentDate().addDays(-10).toString("dd/MM/yyyy")}));
         const QStringList faults = AccessibilityFaults(&w);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
@@ -360,6 +366,54 @@ private slots:
         QCOMPARE(dialogs.size(), 1);
     }
 
+    // Through a real mail server: a refused address fails alone and is told
+    // with the server's words; "Repetir falhados" then reaches that member
+    // only, once the address is put right.
+    void failedEmailsAreToldAndRepeated()
+    {
+        Club c;
+        c.f->_db.exec("UPDATE socio SET email = 'recusado.eva@clube.pt' WHERE id = ?", {c.eva});
+        c.f->_db.exec("INSERT INTO gmail_account (gmail, password, enabled) VALUES (?, ?, 0)",
+                      {kSmtpUser, kSmtpPassword});
+        QTemporaryDir received;
+        SmtpsServer server(certificates_.path(), received.path());
+        QVERIFY(server.port() > 0);
+        server.useForSending(certificates_.path());
+        TfmMain main(c.f.dm());
+        TfmAvisosQuotas w(&main);
+        w.show();
+        QString report;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            if (auto *text = d.findChild<QPlainTextEdit *>("mmResultado"))
+                report = text->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        prompt::Script script;
+        script.answer(mbYes);
+        child<QPushButton>(w, "btnEnviar")->click();
+        QCOMPARE(script.texts(), QStringList{"1.º aviso: enviar 2 avisos por e-mail e preparar 2 cartas para "
+                                             "imprimir?\r\n2 sócios ficam de fora."});
+        QVERIFY2(report.contains("Avisos enviados por e-mail: 1\nCartas para imprimir: 2"), qPrintable(report));
+        QVERIFY2(report.contains("Falhados: 1\n  - Eva <recusado.eva@clube.pt>"), qPrintable(report));
+        QVERIFY2(report.contains("\"Repetir falhados\""), qPrintable(report));
+        QCOMPARE(MemberReminders(c.f.dm(), c.eva).first().outcome, ReminderFailed);
+        QVERIFY(shownLines(w).contains("Eva: e-mail"));
+
+        c.f->_db.exec("UPDATE socio SET email = 'eva@clube.pt' WHERE id = ?", {c.eva});
+        script.clear();
+        script.answer(mbYes);
+        child<QPushButton>(w, "btnRepetir")->click();
+        QCOMPARE(script.texts(), QStringList{"1.º aviso: enviar 1 aviso por e-mail e preparar 0 cartas para "
+                                             "imprimir?\r\n5 sócios ficam de fora."});
+        QVERIFY2(report.contains("Avisos enviados por e-mail: 1\nCartas para imprimir: 0"), qPrintable(report));
+        QVERIFY2(report.contains("Falhados: 0"), qPrintable(report));
+        QCOMPARE(MemberReminders(c.f.dm(), c.eva).first().outcome, ReminderSent);
+        QCOMPARE(MemberReminders(c.f.dm(), c.ana).size(), 1);
+        QCOMPARE(ReadAll(received.filePath("1.rcpt")).trimmed(), "ana@clube.pt");
+        QCOMPARE(ReadAll(received.filePath("2.rcpt")).trimmed(), "eva@clube.pt");
+        QVERIFY(!QFile::exists(received.filePath("3.rcpt")));
+    }
+
     // The member form and the dues board list the member's reminders, and
     // once the dues a reminder covered are paid, when.
     void historyShowsThePaymentThatFollowed()
@@ -369,8 +423,19 @@ private slots:
         for (const OwedDue &d : MemberOwedDues(c.f.dm(), c.eva))
             dues << d.id;
         const QDate sent = QDate::currentDate().addDays(-3);
-        RecordReminder(c.f.dm(), {0, c.eva, sent, 1, ChannelLetter, {}, 3000, 1,
-                                  QStringLiteral("03/%1").arg(LastYear), ReminderPrinted, {}, {}},
+        RecordReminder(c.f.dm(),
+                       {0,
+                        c.eva,
+                        sent,
+                        1,
+                        ChannelLetter,
+                        {},
+                        3000,
+                        1,
+                        QStringLiteral("03/%1").arg(LastYear),
+                        ReminderPrinted,
+                        {},
+                        {}},
                        dues);
         TfmMain main(c.f.dm());
         TfmFormularioSocio form(&main);

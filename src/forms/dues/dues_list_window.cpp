@@ -130,14 +130,14 @@ TfmListaDeQuotas::TfmListaDeQuotas(QWidget *parent) : QWidget(parent)
         int tag;
         const char *name, *caption, *hint;
         QIcon icon;
-    } defs[] = {{1, "btnQuotaPaga", "Pago", "Quota Paga", markIcon(EditorDueSettled)},
-                {2, "btnQuotaFalta", "Em Falta", "Quotas em Falta", markIcon(EditorDueNotSettled)},
-                {3, "btnEdit", "Editar", "Editar Registo", QIcon(ButtonGlyph(QStringLiteral("btnEdit")))},
-                {4, "btnPrint", "Imprimir", "Imprimir Relatório de Impressão",
-                 QIcon(ButtonGlyph(QStringLiteral("btnPrint")))},
-                {6, "btnAvisos", "Avisos…", "Avisos de Quotas: avisar por e-mail ou carta quem deve",
-                 QIcon(MenuPicture(MenuMail))},
-                {5, "btnClose", "Fechar", "Fechar Janela", QIcon(ButtonGlyph(QStringLiteral("btnClose")))}};
+    } defs[] = {
+        {1, "btnQuotaPaga", "Pago", "Quota Paga", markIcon(EditorDueSettled)},
+        {2, "btnQuotaFalta", "Em Falta", "Quotas em Falta", markIcon(EditorDueNotSettled)},
+        {3, "btnEdit", "Editar", "Editar Registo", QIcon(ButtonGlyph(QStringLiteral("btnEdit")))},
+        {4, "btnPrint", "Imprimir", "Imprimir Relatório de Impressão", QIcon(ButtonGlyph(QStringLiteral("btnPrint")))},
+        {6, "btnAvisos", "Avisos…", "Avisos de Quotas: avisar por e-mail ou carta quem deve",
+         QIcon(MenuPicture(MenuMail))},
+        {5, "btnClose", "Fechar", "Fechar Janela", QIcon(ButtonGlyph(QStringLiteral("btnClose")))}};
     for (const auto &def : defs) {
         auto *b = new QToolButton(panel);
         b->setObjectName(QLatin1String(def.name));
