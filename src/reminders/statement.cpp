@@ -336,6 +336,7 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
     AddStatementHeading(layout, *s);
     AddDues(layout, s);
     reports::AddPageFooter(layout);
+    reports::SetPageCount(layout); // ready for the preview as it is
     return layout;
 }
 
@@ -376,8 +377,10 @@ bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const Q
         const ReminderText text = ReminderLevelText(dm, level);
         const StatementSender sender = FindStatementSender(dm);
         const QImage logo = reports::LoadPicture(reports::LogoFile(dm.ztAssociacao));
-        if (progress)
+        if (progress) { // the letters' own count, whatever the progress showed before
             progress->setMaximum(int(members.size()));
+            progress->setValue(0);
+        }
         bool painted = false;
         {
             QPdfWriter writer(&out);
@@ -401,7 +404,7 @@ bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const Q
                 const std::shared_ptr<const Statement> statement = ReadStatement(dm, members[i], activity, sender);
                 if (!statement) {
                     if (progress)
-                        progress->step();
+                        progress->setValue(i + 1);
                     continue;
                 }
                 report::Layout layout = LetterLayout(statement, text, logo);
@@ -413,7 +416,7 @@ bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const Q
                     return true;
                 });
                 if (progress)
-                    progress->step();
+                    progress->setValue(i + 1);
             }
             painted = !first;
             painter.end();

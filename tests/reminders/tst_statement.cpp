@@ -95,7 +95,7 @@ void AddManyDues(ModuleFixture &f, qint64 activity, qint64 member, int months)
 }
 
 // The PDF's pages as pdftotext reads them.
-QStringList PdfPages(const QString &pdf)
+QStringList PdfPageTexts(const QString &pdf)
 {
     QStringList pages = PdfText(pdf).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
@@ -196,7 +196,7 @@ private slots:
         const QString pdf = dir.filePath("extrato.pdf");
         QString error;
         QVERIFY2(WriteStatementPdf(f.dm(), id, pdf, &error, rowingOnly ? c.rowing : 0), qPrintable(error));
-        const QStringList pages = PdfPages(pdf);
+        const QStringList pages = PdfPageTexts(pdf);
         QCOMPARE(pages.size(), 1);
         const QString text = Simplified(pages.first());
         for (const QString &s : shown)
@@ -255,7 +255,7 @@ private slots:
         QTemporaryDir dir;
         QString error;
         QVERIFY2(WriteStatementPdf(f.dm(), long_, dir.filePath("longo.pdf"), &error), qPrintable(error));
-        QCOMPARE(PdfPages(dir.filePath("longo.pdf")).size(), pages.size());
+        QCOMPARE(PdfPageTexts(dir.filePath("longo.pdf")).size(), pages.size());
     }
 
     // One letter per member in the order given, a long one on two pages:
@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(progress.value(), 3);
         QCOMPARE(progress.maximum(), 3);
 
-        const QStringList pages = PdfPages(pdf);
+        const QStringList pages = PdfPageTexts(pdf);
         const QStringList names{"Rui Matos", "Duarte Longo", "Ana Sousa"};
         const QStringList totals{"10,00 €", "400,00 €", "50,00 €"};
         // The page of each member in turn: Rui, Duarte (twice), Ana.
