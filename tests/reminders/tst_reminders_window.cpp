@@ -322,15 +322,31 @@ private slots:
         script.answer(mbYes);
         QString report;
         bool canOpen = false;
-        QStringList dialogs;
+        QStringList dialogs, faults;
         prompt::SetDialogRunner([&](QDialog &d) {
             dialogs << d.objectName();
             if (auto *text = d.findChild<QPlainTextEdit *>("mmResultado"))
                 report = text->toPlainText();
             if (auto *open = d.findChild<QPushButton *>("btnAbrir"))
                 canOpen = open->isEnabled();
+            d.show();
+            faults << AccessibilityFaults(&d);
             return int(QDialog::Accepted);
         });
+        {
+            // "Cancelar" before the first member: nothing done, and said so.
+            prompt::ProgressScript cancelling;
+            cancelling.cancelAt(0);
+            child<QPushButton>(w, "btnEnviar")->click();
+            QVERIFY(cancelling.cancelOffered());
+            QVERIFY2(report.contains("O envio parou antes do fim: Cancelado"), qPrintable(report));
+            QVERIFY(!canOpen);
+            QVERIFY(MemberReminders(c.f.dm(), c.eva).isEmpty());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+            script.clear();
+            script.answer(mbYes);
+            dialogs.clear();
+        }
         prompt::ProgressScript progress;
         child<QPushButton>(w, "btnEnviar")->click();
         QCOMPARE(script.shown().size(), 1);
