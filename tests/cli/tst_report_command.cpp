@@ -246,6 +246,10 @@ private slots:
         QTest::newRow("recibo-2via") << QStringList{"recibo-2via", "--socio", QString::number(ana), "--modalidade", s,
                                                     "--mes",       "2"}
                                      << QStringList{"2ª via", "Fevereiro"} << QStringList{"Janeiro"} << 1;
+        QTest::newRow("extrato") << QStringList{"extrato", "--socio", QString::number(bruno)}
+                                 << QStringList{"Extrato de Quotas", "Bruno Dias", "Dezembro 9,00 €",
+                                                "Janeiro 12,50 €", "Total em dívida 21,50 €"}
+                                 << QStringList{"Ana Lopes"} << 1;
     }
     void pdfShowsTheRows()
     {
