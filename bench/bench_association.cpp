@@ -13,11 +13,14 @@
 #include "data/dues_creation.h"
 #include "data/enrolment_bulk.h"
 #include "data/register_check.h"
+#include "data/reminder_register.h"
 #include "forms/dues/dues_board.h"
 #include "forms/dues/dues_list_window.h"
 #include "forms/members/list_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/csv_transfer.h"
+#include "mail/mail_delivery.h"
+#include "mail/mail_message.h"
 #include "maintenance/spreadsheet_transfer.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
@@ -26,9 +29,11 @@
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
 #include "receipts/receipt_issue.h"
+#include "reminders/reminder_run.h"
 #include "reports/layout_report.h"
 #include "reports/payment_board_data.h"
 #include "reports/report_catalog.h"
+#include "support/smtps_test_server.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/message_radio.h"
@@ -605,6 +610,56 @@ void tableTransfer(TDMDB &dm, const QString &folder)
     dm._db.exec("DROP TABLE IF EXISTS socio_raw");
 }
 
+// Dues reminders to 1,000 members with an address (the others disabled for
+// the run, so no letters are written): each statement written to a PDF,
+// attached and sent to a TLS server on loopback, each reminder recorded,
+// against the mail layer sending the same number of plain messages (no
+// statement, nothing recorded) to the same server.
+void reminderRun(TDMDB &dm, const QString &folder)
+{
+    constexpr int Reminded = 1000;
+    if (!MakeTestCertificate(folder)) {
+        std::fprintf(stderr, "no certificate for the mail server\n");
+        return;
+    }
+    const QString received = folder + "/recebidas";
+    QDir().mkpath(received);
+    SmtpsServer server(folder, received);
+    if (server.port() <= 0) {
+        std::fprintf(stderr, "the mail server did not start: %s\n", qPrintable(server.errors()));
+        return;
+    }
+    server.useForSending(folder);
+    const MailAccount account{kSmtpUser, kSmtpPassword};
+
+    MailDraft plain;
+    plain.fromAddress = account.address;
+    plain.subject = DefaultReminderText(1).subject;
+    plain.body = DefaultReminderText(1).opening;
+    int delivered = 0;
+    const qint64 raw = timed([&] {
+        for (int i = 1; i <= Reminded; ++i) {
+            plain.recipients = QString("socio%1@exemplo.pt").arg(i);
+            const ComposedMail mail = ComposeMessage(plain);
+            delivered += DeliverMail(ConfiguredSmtpServer(), account.address, account.password, account.address,
+                                     mail.recipients, mail.bytes)
+                             .ok();
+        }
+    });
+
+    dm._db.exec(QString("UPDATE socio SET email = CONCAT('socio', id, '@exemplo.pt') WHERE id <= %1").arg(Reminded));
+    dm._db.exec(QString("UPDATE socio SET enabled = 1 WHERE id > %1").arg(Reminded));
+    ReminderRunResult run;
+    const qint64 ms = timed([&] {
+        run = RunReminders(dm, ClubReminderChoice(dm, 1), 0, folder + "/cartas.pdf", nullptr, account);
+    });
+    dm._db.exec(QString("UPDATE socio SET enabled = 0 WHERE id > %1").arg(Reminded));
+    report(QString("reminders: %1 statements sent, each recorded").arg(run.sent), ms, raw);
+    if (run.sent != Reminded || delivered != Reminded || run.stopped)
+        std::fprintf(stderr, "reminders: %d sent, %d failed, %d plain delivered; %s\n", run.sent, run.failed,
+                     delivered, qPrintable(run.stopReason));
+}
+
 struct CommandResult {
     qint64 ms = 0;
     int status = -1;
@@ -729,6 +784,7 @@ void runSize(int members)
     paymentBoardPdf(*dm, dir.path());
     const CatalogBoard board = catalogBoardPdf(*dm, dir.path());
     tableTransfer(*dm, dir.path());
+    reminderRun(*dm, dir.path());
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
