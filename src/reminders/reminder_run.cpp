@@ -189,16 +189,22 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
     }
 
     // The letters: one PDF, then each member recorded as printed. The dues
-    // are read before the PDF so each record names what its page showed.
+    // are read before the PDF so each record names what its page showed;
+    // a member who paid since the list was read gets no letter.
+    QList<QList<OwedDue>> letterDues;
+    QList<qint64> members;
+    for (qsizetype i = 0; i < letters.size();) {
+        const QList<OwedDue> dues = MemberOwedDues(dm, letters[i].id, activity);
+        if (OwedCents(dues) <= 0) {
+            letters.removeAt(i);
+            continue;
+        }
+        letterDues << dues;
+        members << letters[i++].id;
+    }
     if (!letters.isEmpty()) {
         if (cancelled())
             return result;
-        QList<QList<OwedDue>> letterDues;
-        QList<qint64> members;
-        for (const OwingMember &m : letters) {
-            letterDues << MemberOwedDues(dm, m.id, activity);
-            members << m.id;
-        }
         const QString file = lettersFile.isEmpty() ? DefaultLettersFile(today) : lettersFile;
         QDir().mkpath(QFileInfo(file).absolutePath());
         if (progress)
@@ -208,8 +214,10 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         try {
             written = WriteLettersPdf(dm, members, choice.level, file, progress, &error, activity);
         } catch (const WorkCancelled &) {
+            written = false;
+        }
+        if (!written && cancelled()) {
             QFile::remove(file);
-            cancelled();
             return result;
         }
         for (qsizetype i = 0; i < letters.size(); ++i) {
@@ -288,8 +296,12 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
                 progress->step();
             continue;
         }
+        // The display repaints and answers while the message is on its way.
         const DeliveryResult delivery = DeliverMail(server, from->address, from->password, from->address,
-                                                    mail.recipients, mail.bytes);
+                                                    mail.recipients, mail.bytes, [progress](qint64, qint64) {
+                                                        if (progress)
+                                                            progress->setValue(progress->value());
+                                                    });
         if (delivery.ok()) {
             RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderSent), DueIds(dues));
             ++result.sent;

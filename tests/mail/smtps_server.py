@@ -14,6 +14,7 @@ Prints "READY <port>" once it listens on 127.0.0.1, then runs until stdin
 closes or it is terminated.
 """
 import asyncio
+import logging
 import os
 import socket
 import ssl
@@ -21,6 +22,11 @@ import sys
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+# The server's notes on every connection (AUTH without STARTTLS, which is
+# meant here: TLS is there from the first byte) would fill the pipe of a
+# caller that reads stderr only at the end, and the server would stall.
+logging.getLogger("mail.log").setLevel(logging.ERROR)
 
 cert, key, outdir, user, password = sys.argv[1:6]
 mode = sys.argv[6] if len(sys.argv) > 6 else "normal"
