@@ -322,20 +322,30 @@ QString WriteError(const QString &file, const QString &why)
 
 } // namespace
 
-report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
+namespace {
+
+report::Layout BuildStatementLayout(TDMDB &dm, const std::shared_ptr<const Statement> &s)
 {
-    std::shared_ptr<const Statement> s = ReadStatement(dm, member, activity, FindStatementSender(dm));
-    if (!s) { // nothing to print but that nothing is owed
-        auto none = std::make_shared<Statement>();
-        none->member.id = member;
-        s = none;
-    }
     report::Layout layout = reports::NewLayout(QStringLiteral("Extrato de Quotas - ") + s->member.name,
                                                QStringLiteral("Ficha de Impressão - Extrato de Quotas"));
     reports::AddAssociationHeading(layout, dm.ztAssociacao);
     AddStatementHeading(layout, *s);
     AddDues(layout, s);
     reports::AddPageFooter(layout);
+    return layout;
+}
+
+} // namespace
+
+report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
+{
+    std::shared_ptr<const Statement> s = ReadStatement(dm, member, activity, FindStatementSender(dm));
+    if (!s) { // no such member: a statement of nothing owed
+        auto none = std::make_shared<Statement>();
+        none->member.id = member;
+        s = none;
+    }
+    report::Layout layout = BuildStatementLayout(dm, s);
     reports::SetPageCount(layout); // ready for the preview as it is
     return layout;
 }
@@ -343,12 +353,13 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
 bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity)
 {
     try {
-        if (!FindStatementMember(dm, member)) {
+        const std::shared_ptr<const Statement> s = ReadStatement(dm, member, activity, FindStatementSender(dm));
+        if (!s) {
             if (error)
                 *error = QStringLiteral("O sócio %1 não existe.").arg(member);
             return false;
         }
-        report::Layout layout = StatementLayout(dm, member, activity);
+        report::Layout layout = BuildStatementLayout(dm, s);
         if (!reports::RenderReportPdf(layout, file)) {
             if (error)
                 *error = WriteError(file, QStringLiteral("a pasta não aceita o ficheiro."));
