@@ -76,14 +76,15 @@ QString HowToPay(const Statement &s)
         .arg(IBANPrinted(s.sender.iban), reference);
 }
 
-QString MonthText(const OwedDue &d)
-{
-    return d.monthName.isEmpty() ? MonthName(d.month) : d.monthName;
-}
+QString MonthText(const OwedDue &d) { return d.monthName.isEmpty() ? MonthName(d.month) : d.monthName; }
 
-QString PostalLine(const QString &postalCode, const QString &town)
+// The address as it is printed: its own lines, then the postal code and
+// the town on one; blank parts left out.
+QString AddressLines(const QString &address, const QString &postalCode, const QString &town)
 {
-    return QStringList{postalCode, town}.filter(QRegularExpression(QStringLiteral("\\S"))).join(QLatin1Char(' '));
+    const QRegularExpression filled(QStringLiteral("\\S"));
+    const QString postal = QStringList{postalCode, town}.filter(filled).join(QLatin1Char(' '));
+    return QStringList{address, postal}.filter(filled).join(QLatin1Char('\n'));
 }
 
 Element Text(const QRectF &rect, const QString &text, const Font &font,
@@ -92,12 +93,11 @@ Element Text(const QRectF &rect, const QString &text, const Font &font,
     return report::LabelElement(rect, text, font, align);
 }
 
+// Text of several lines, wrapped to the rectangle.
 Element Block(const QRectF &rect, const QString &text, const Font &font)
 {
     Element e = report::LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
     e.kind = ElementKind::RichText;
-    e.text.clear();
-    e.compute = [text](int) { return text; };
     return e;
 }
 
@@ -169,17 +169,18 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
     const Font font = reports::Verdana(8), bold = reports::Verdana(8, true);
     if (s->dues.isEmpty()) {
         Band &none = layout.add(BandKind::Summary, 14);
-        Element &e = none.add(Text(QRectF(0, 4, width, 6), QStringLiteral("Não há quotas em dívida."),
-                                   reports::Verdana(10, true)));
+        Element &e = none.add(
+            Text(QRectF(0, 4, width, 6), QStringLiteral("Não há quotas em dívida."), reports::Verdana(10, true)));
         e.name = QStringLiteral("sem_divida");
         return;
     }
     const auto columns = DueColumns(width);
 
     Band &headings = layout.add(BandKind::ColumnHeader, 13);
-    headings.add(Text(QRectF(0, 1, width, 5),
-                      QStringLiteral("Quotas em dívida de %1 (sócio n.º %2)").arg(s->member.name, MemberNumber(s->member)),
-                      bold))
+    headings
+        .add(Text(QRectF(0, 1, width, 5),
+                  QStringLiteral("Quotas em dívida de %1 (sócio n.º %2)").arg(s->member.name, MemberNumber(s->member)),
+                  bold))
         .name = QStringLiteral("quotas_de");
     for (const auto &[left, c] : columns) {
         headings.add(Cell(QRectF(left, 7, c.width, 6), QColor(220, 220, 220)));
@@ -201,7 +202,9 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
         Element e = report::TextElement(ElementKind::Field, QRectF(left + 0.8, 0, c.width - 1.6, line.height), font,
                                         c.align);
         e.name = QStringLiteral("quota_%1").arg(index);
-        e.compute = [s, index](int row) { return row >= 0 && row < s->dues.size() ? DueCell(s->dues[row], index) : QString(); };
+        e.compute = [s, index](int row) {
+            return row >= 0 && row < s->dues.size() ? DueCell(s->dues[row], index) : QString();
+        };
         line.add(e);
         ++index;
     }
@@ -212,8 +215,9 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
     summary.add(Text(QRectF(0.8, 0, owedLeft - 1.6, 6.5), QStringLiteral("Total em dívida"), reports::Verdana(9, true),
                      Qt::AlignRight | Qt::AlignVCenter));
     summary.add(Cell(QRectF(owedLeft, 0, owed.width, 6.5), QColor(240, 240, 240)));
-    summary.add(Text(QRectF(owedLeft + 0.8, 0, owed.width - 1.6, 6.5), Euros(s->totalCents),
-                     reports::Verdana(9, true), Qt::AlignRight | Qt::AlignVCenter))
+    summary
+        .add(Text(QRectF(owedLeft + 0.8, 0, owed.width - 1.6, 6.5), Euros(s->totalCents), reports::Verdana(9, true),
+                  Qt::AlignRight | Qt::AlignVCenter))
         .name = QStringLiteral("total");
     summary.add(Text(QRectF(0, 10, width, 5), QStringLiteral("Como pagar"), bold));
     summary.add(Block(QRectF(0, 15, width, 14), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
@@ -233,9 +237,7 @@ void AddStatementHeading(report::Layout &layout, const Statement &s)
     who.add(Text(QRectF(0, 6.5, 24, 5), QStringLiteral("Nome:"), bold));
     who.add(Text(QRectF(24, 6.5, 166, 5), s.member.name, font)).name = QStringLiteral("socio_nome");
     who.add(Text(QRectF(0, 12, 24, 5), QStringLiteral("Morada:"), bold));
-    const QString address = QStringList{s.member.address, PostalLine(s.member.postalCode, s.member.town)}
-                                .filter(QRegularExpression(QStringLiteral("\\S")))
-                                .join(QLatin1Char('\n'));
+    const QString address = AddressLines(s.member.address, s.member.postalCode, s.member.town);
     who.add(Block(QRectF(24, 12.6, 166, 16), address, font)).name = QStringLiteral("socio_morada");
 }
 
@@ -261,11 +263,8 @@ report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const Rem
     Band &top = layout.add(BandKind::Title, 122);
     // The sender, above the window.
     top.add(Text(QRectF(0, 5, 110, 5), s->sender.name, bold)).name = QStringLiteral("remetente");
-    const QString senderAddress =
-        QStringList{s->sender.address, PostalLine(s->sender.postalCode, s->sender.town)}
-            .filter(QRegularExpression(QStringLiteral("\\S")))
-            .join(QLatin1Char('\n'));
-    top.add(Block(QRectF(0, 10, 110, 18), senderAddress, reports::Verdana(8)));
+    top.add(Block(QRectF(0, 10, 110, 18), AddressLines(s->sender.address, s->sender.postalCode, s->sender.town),
+                  reports::Verdana(8)));
     if (!logo.isNull()) {
         Element image;
         image.kind = ElementKind::Image;
@@ -275,11 +274,9 @@ report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const Rem
     }
     // The addressee, inside the window.
     const QRectF area = AddressArea.translated(-origin);
-    top.add(Text(QRectF(area.left(), area.top(), area.width(), 5), s->member.name, reports::Verdana(10, true)))
-        .name = QStringLiteral("destinatario");
-    const QString address = QStringList{s->member.address, PostalLine(s->member.postalCode, s->member.town)}
-                                .filter(QRegularExpression(QStringLiteral("\\S")))
-                                .join(QLatin1Char('\n'));
+    top.add(Text(QRectF(area.left(), area.top(), area.width(), 5), s->member.name, reports::Verdana(10, true))).name =
+        QStringLiteral("destinatario");
+    const QString address = AddressLines(s->member.address, s->member.postalCode, s->member.town);
     top.add(Block(QRectF(area.left(), area.top() + 6, area.width(), area.height() - 6), address, reports::Verdana(10)))
         .name = QStringLiteral("destinatario_morada");
     // Fold marks at a third and two thirds of the page, in the left margin.
@@ -292,8 +289,8 @@ report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const Rem
     }
     const QDate today = QDate::currentDate();
     const QString place = s->sender.town.isEmpty() ? QString() : s->sender.town + QStringLiteral(", ");
-    top.add(Text(QRectF(0, 84, width, 5), place + LongDate(today), font, Qt::AlignRight | Qt::AlignVCenter))
-        .name = QStringLiteral("data");
+    top.add(Text(QRectF(0, 84, width, 5), place + LongDate(today), font, Qt::AlignRight | Qt::AlignVCenter)).name =
+        QStringLiteral("data");
     top.add(Text(QRectF(0, 93, width, 5), QStringLiteral("Assunto: ") + text.subject, reports::Verdana(10, true)))
         .name = QStringLiteral("assunto");
     top.add(Text(QRectF(0, 101, width, 5), QStringLiteral("Caro(a) sócio(a),"), font));

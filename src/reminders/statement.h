@@ -22,5 +22,5 @@ bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *e
 // member's statement lines, the total and how to pay. Reads members one at
 // a time, so 5,000 letters keep memory flat; `progress` may be null; false
 // with `error`.
-bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file,
-                     WorkProgress *progress, QString *error, qint64 activity = 0);
+bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file, WorkProgress *progress,
+                     QString *error, qint64 activity = 0);

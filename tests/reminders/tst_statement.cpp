@@ -6,8 +6,8 @@
 // window.
 #include "data/reminder_register.h"
 #include "domain/calendar_names.h"
-#include "platform/report/report_engine.h"
 #include "platform/prompt/progress.h"
+#include "platform/report/report_engine.h"
 #include "reminders/statement.h"
 #include "reports/report_catalog.h"
 #include "support/command_run.h"
@@ -165,10 +165,18 @@ private slots:
         const QString y = QString::number(LastYear());
         QTest::newRow("owes three months in two activities")
             << "ana" << false
-            << QStringList{"Extrato de Quotas", "Clube Naval de Aveiro", "Ana Sousa", "A-17", "Rua das Flores, 12",
-                           "2.º Esq.", "3800-100 Aveiro", "Remo " + y + " Março 30,00 € 0,00 € 30,00 €",
+            << QStringList{"Extrato de Quotas",
+                           "Clube Naval de Aveiro",
+                           "Ana Sousa",
+                           "A-17",
+                           "Rua das Flores, 12",
+                           "2.º Esq.",
+                           "3800-100 Aveiro",
+                           "Remo " + y + " Março 30,00 € 0,00 € 30,00 €",
                            "Vela " + y + " Outubro 12,50 € 0,00 € 12,50 €",
-                           "Vela " + y + " Novembro 12,50 € 5,00 € 7,50 €", "Total em dívida 50,00 €", IbanPrinted,
+                           "Vela " + y + " Novembro 12,50 € 5,00 € 7,50 €",
+                           "Total em dívida 50,00 €",
+                           IbanPrinted,
                            "Referência a indicar na transferência: Sócio A-17"}
             << QStringList{"Janeiro", "Não há quotas em dívida"};
         QTest::newRow("one activity") << "ana" << true
@@ -179,8 +187,7 @@ private slots:
                                          << QStringList{"Extrato de Quotas", "Eva Prata", "E-9",
                                                         "Não há quotas em dívida."}
                                          << QStringList{"Total em dívida", "Fevereiro", IbanPrinted};
-        QTest::newRow("dues not yet due") << "ze" << false
-                                          << QStringList{"Zé Lobo", "Não há quotas em dívida."}
+        QTest::newRow("dues not yet due") << "ze" << false << QStringList{"Zé Lobo", "Não há quotas em dívida."}
                                           << QStringList{"Total em dívida", "Janeiro"};
     }
     void statementText()
@@ -267,7 +274,8 @@ private slots:
         const Club c = MakeClub(f);
         const qint64 long_ = f.addMember("Duarte Longo");
         AddManyDues(f, c.rowing, long_, 40);
-        SaveReminderLevelText(f.dm(), {2, "Segundo aviso do clube", "Lembramos que as quotas seguintes continuam por pagar."});
+        SaveReminderLevelText(f.dm(),
+                              {2, "Segundo aviso do clube", "Lembramos que as quotas seguintes continuam por pagar."});
         QTemporaryDir dir;
         const QString pdf = dir.filePath("cartas.pdf");
         QString error;
