@@ -30,6 +30,7 @@
 #include "platform/server/server_paths.h"
 #include "receipts/receipt_issue.h"
 #include "reminders/reminder_run.h"
+#include "reminders/statement.h"
 #include "reports/layout_report.h"
 #include "reports/payment_board_data.h"
 #include "reports/report_catalog.h"
@@ -50,6 +51,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -467,6 +469,47 @@ void memberSheetsPdf(TDMDB &dm, const QString &folder)
     members.setFiltered(false);
 }
 
+// Reminder letters to members 1 to 500 and then 1 to 5,000, each run one
+// PDF laid out and painted a member at a time: the time, the pages and the
+// memory before and after each (the peak reset first where the system
+// allows it), so the two peaks show the memory does not grow with the
+// number of letters.
+void reminderLettersPdf(TDMDB &dm, const QString &folder)
+{
+    QList<qint64> all;
+    QSqlQuery q = dm._db.exec("SELECT id FROM socio WHERE id <= 5000 ORDER BY nome, id");
+    while (q.next())
+        all << q.value(0).toLongLong();
+    for (const int letters : {500, 5000}) {
+        const QList<qint64> members = all.mid(0, letters);
+        const QString path = folder + QString("/cartas_%1.pdf").arg(letters);
+        reportMemory(QString("before %1 letters").arg(members.size()), ReadMemory());
+        {
+            QFile reset("/proc/self/clear_refs");
+            if (reset.open(QIODevice::WriteOnly) && reset.write("5") == 1)
+                reportMemory("peak reset to the current", ReadMemory());
+        }
+        QString error;
+        bool written = false;
+        const qint64 ms = timed([&] { written = WriteLettersPdf(dm, members, 1, path, nullptr, &error); });
+        reportMemory(QString("after %1 letters").arg(members.size()), ReadMemory());
+        QProcess info;
+        info.start("pdfinfo", {path});
+        info.waitForFinished(60000);
+        const QString pages = QString::fromUtf8(info.readAllStandardOutput())
+                                  .section(QRegularExpression("Pages:\\s+"), 1)
+                                  .section('\n', 0, 0);
+        report(QString("letters PDF of %1 members (%2 pages, %3 MB)")
+                   .arg(members.size())
+                   .arg(pages)
+                   .arg(QFileInfo(path).size() / 1048576.0, 0, 'f', 1),
+               ms);
+        if (!written)
+            std::fprintf(stderr, "the letters' PDF was not written: %s\n", qPrintable(error));
+        QFile::remove(path);
+    }
+}
+
 // The monthly payment board of the general activity (every member
 // enrolled) for this year: the in-memory table filled, then counted and
 // written to a PDF, against reading the same dues by plain SQL.
@@ -781,6 +824,7 @@ void runSize(int members)
     duesCreation(*dm, members);
     receiptIssue(*dm);
     memberSheetsPdf(*dm, dir.path());
+    reminderLettersPdf(*dm, dir.path());
     paymentBoardPdf(*dm, dir.path());
     const CatalogBoard board = catalogBoardPdf(*dm, dir.path());
     tableTransfer(*dm, dir.path());
