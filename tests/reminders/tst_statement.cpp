@@ -257,6 +257,8 @@ private slots:
         QCOMPARE(lines, 80);
         QCOMPARE(pages.last().named("total").size(), 1);
         QCOMPARE(pages.last().named("total").first()->text, QStringLiteral("800,00 €"));
+        // The layout comes counted, so a preview shows "n / N" as printed.
+        QCOMPARE(layout.element("n_paginas")->text, " / " + QString::number(pages.size()));
 
         // The PDF has the same pages.
         QTemporaryDir dir;
