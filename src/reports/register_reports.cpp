@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "receipts/receipt_table.h"
+#include "reminders/statement.h"
 #include "reports/layout_report.h"
 #include "reports/payment_board_reports.h"
 #include "reports/payment_board_window.h"
@@ -39,4 +40,10 @@ void RegisterReports()
                         [](QWidget *p) { return new TfmFichaConfigQuadroQuotas(p); });
     Register("TfmQRFichaRecibo", reports::ReceiptSheet, [] { return &ReceiptTable(); });
     Register("TfmQRFichaRecibo2Via", reports::ReceiptSecondCopySheet, [] { return &ReceiptTable(); });
+    // The statement of the member the given table object (else the members')
+    // is on.
+    Register("TfmQRExtratoQuotas", [](ds::DataSet *given) {
+        ds::DataSet *members = given ? given : DM()->ztSocio;
+        return StatementLayout(*DM(), members->value(QStringLiteral("id")).toLongLong());
+    });
 }

@@ -318,6 +318,9 @@ private slots:
         QTest::newRow("recibo-2via") << QStringList{"recibo-2via", "--socio", QString::number(ana)} << report
                                      << "TfmQRFichaRecibo2Via"
                                      << "ztRecibo" << februaryReceipt;
+        QTest::newRow("extrato") << QStringList{"extrato", "--socio", QString::number(bruno)} << report
+                                 << "TfmQRExtratoQuotas"
+                                 << "ztSocio" << bruno;
     }
     void samePdfAsThePreview()
     {
