@@ -48,8 +48,9 @@ const QList<Command> &CommandTable()
         {QStringLiteral("avisos"),
          QStringLiteral("avisos [--nivel 1|2|3] [--dias N] [--modalidade ID] [--incluir-desactivados] [--falhados] "
                         "[--enviar] [--cartas FICHEIRO.pdf]"),
-         QStringLiteral("Mostra os sócios a avisar das quotas em atraso; com --enviar envia os avisos por e-mail, "
-                        "escreve as cartas dos restantes em PDF e regista tudo."),
+         QStringLiteral("Mostra os sócios a avisar das quotas em atraso (--dias N: só dívidas com N dias ou mais); "
+                        "com --enviar envia os avisos por e-mail, escreve as cartas dos restantes em PDF e regista "
+                        "tudo."),
          Access::Shared, RunRemindersCommand,
          {QStringLiteral("--nivel"), QStringLiteral("--dias"), QStringLiteral("--modalidade"),
           QStringLiteral("--cartas")},
