@@ -145,8 +145,13 @@ int RunRemindersCommand(CommandContext &context)
         ErrorLine(note);
     for (const QString &failure : std::as_const(result.failures))
         ErrorLine(QStringLiteral("Falhou: ") + failure);
-    if (result.stopped)
-        return context.fail(result.stopReason);
+    if (result.stopped) {
+        const bool someDone = result.sent + result.printed + result.failed > 0;
+        return context.fail(result.stopReason +
+                            (someDone ? QStringLiteral(" Os avisos feitos até aqui ficaram registados; volte a "
+                                                       "executar o comando para continuar.")
+                                      : QStringLiteral(" Nada foi enviado nem registado.")));
+    }
     return result.failed > 0 ? Failed : Done;
 }
 

@@ -180,7 +180,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         if (!progress || !progress->cancelled())
             return false;
         result.stopped = true;
-        result.stopReason = QStringLiteral("Cancelado; os avisos feitos até aqui ficaram registados.");
+        result.stopReason = QStringLiteral("Cancelado.");
         return true;
     };
     if (progress) {
@@ -315,9 +315,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
             result.stopReason = (delivery.outcome == DeliveryResult::ConnectFailed
                                      ? QStringLiteral("Impossível estabelecer ligação ao servidor de correio: %1.")
                                      : QStringLiteral("A ligação ao servidor de correio perdeu-se: %1."))
-                                    .arg(delivery.reason.simplified()) +
-                                QStringLiteral(" Os avisos feitos até aqui ficaram registados; o próximo envio "
-                                               "continua a partir daqui.");
+                                    .arg(delivery.reason.simplified());
             return result;
         }
         if (progress)

@@ -227,6 +227,7 @@ private slots:
         QCOMPARE(down.status, 1);
         QVERIFY2(down.err.contains("tesselmar: Impossível estabelecer ligação ao servidor de correio"),
                  qPrintable(down.err));
+        QVERIFY2(down.err.contains("Nada foi enviado nem registado."), qPrintable(down.err));
         QVERIFY(!down.err.contains(kSmtpPassword));
         QCOMPARE(scalar("SELECT COUNT(*) FROM aviso_socio WHERE id_socio = 3"), 1);
     }
