@@ -1,6 +1,7 @@
 // Sending through a real SMTP server with TLS from the first byte on
 // loopback (tests/mail/smtps_server.py, aiosmtpd) whose self-signed
 // certificate is given as the CA through the environment.
+#include "mail/mail_message.h"
 #include "mail/mail_sender.h"
 #include "platform/prompt/prompt.h"
 #include "support/smtps_test_server.h"
@@ -61,6 +62,8 @@ private slots:
     void lineBreakInSubjectNeverReachesServer();
     void sendFailures_data();
     void sendFailures();
+    void refusalToldFromLostConnection_data();
+    void refusalToldFromLostConnection();
 
 private:
     QStringList received() const
@@ -226,6 +229,38 @@ void TestMailSender::sendFailures()
     QVERIFY(calls > 0);
     QCOMPARE(script.texts().size(), 2);
     QVERIFY2(script.texts().at(1).startsWith("Impossível enviar Mensagem!"), qPrintable(script.texts().at(1)));
+    QVERIFY(received().isEmpty());
+}
+
+// A recipient the server refuses is a refusal in the server's words, kept
+// past the goodbye that follows it; a connection closed mid-message is none.
+void TestMailSender::refusalToldFromLostConnection_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("recipient refused") << "normal" << "recusado@exemplo.pt"
+                                       << "550 5.1.1 <recusado@exemplo.pt>: caixa de correio inexistente";
+    QTest::newRow("connection closed mid-send") << "drop" << "ana@exemplo.pt" << QString();
+}
+
+void TestMailSender::refusalToldFromLostConnection()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, recipient);
+    QFETCH(QString, refusal);
+    SmtpsServer server(dir_.path(), outDir_, mode);
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+    MailDraft draft{kUser, QString(), recipient, "Assunto", "Olá", {}};
+    const ComposedMail mail = ComposeMessage(draft);
+    QVERIFY(mail.ok());
+    const DeliveryResult result = DeliverMail(ConfiguredSmtpServer(), kUser, kPassword, kUser, mail.recipients,
+                                              mail.bytes);
+    QCOMPARE(result.outcome, DeliveryResult::SendFailed);
+    QCOMPARE(result.refusal, refusal);
+    if (!refusal.isEmpty())
+        QVERIFY2(result.reason.contains(refusal), qPrintable(result.reason));
     QVERIFY(received().isEmpty());
 }
 
