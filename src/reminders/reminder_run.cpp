@@ -175,7 +175,6 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
                                            "em Contas Gmail.");
         return result;
     }
-    const int total = int(letters.size() + emails.size());
     auto cancelled = [&] {
         if (!progress || !progress->cancelled())
             return false;
@@ -183,10 +182,6 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         result.stopReason = QStringLiteral("Cancelado.");
         return true;
     };
-    if (progress) {
-        progress->setMaximum(total);
-        progress->setValue(0);
-    }
 
     // The letters: one PDF, then each member recorded as printed. The dues
     // are read before the PDF so each record names what its page showed;
@@ -201,6 +196,11 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         }
         letterDues << dues;
         members << letters[i++].id;
+    }
+    const int total = int(letters.size() + emails.size());
+    if (progress) {
+        progress->setMaximum(total);
+        progress->setValue(0);
     }
     if (!letters.isEmpty()) {
         if (cancelled())
