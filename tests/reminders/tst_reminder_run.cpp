@@ -256,6 +256,44 @@ private slots:
         QCOMPARE(RunReminders(f.dm(), failedOnly, 0, dir_.filePath("cartas3.pdf"), nullptr).sent, 0);
     }
 
+    // A run for one activity reminds of that activity's dues only: in the
+    // message, its statement and its record.
+    void activityRunCoversThatActivityOnly()
+    {
+        ModuleFixture f;
+        const Club c = makeClub(f);
+        const QString last = QString::number(QDate::currentDate().year() - 1);
+        const qint64 rowing = f.addActivity("Remo");
+        f.addEnrolment(rowing, c.ana);
+        f.selectEnrolment(rowing, c.ana);
+        f.addDue(last.toInt(), 3, 30);
+        const QString out = newFolder("recebidas");
+        SmtpsServer server(dir_.path(), out);
+        QVERIFY(server.port() > 0);
+        server.useForSending(dir_.path());
+
+        const ReminderRunResult run = RunReminders(f.dm(), ClubReminderChoice(f.dm(), 1), rowing,
+                                                   dir_.filePath("cartas.pdf"), nullptr);
+        QCOMPARE(run.sent, 1);
+        QCOMPARE(run.printed + run.failed, 0);
+        const QList<Received> got = ReceivedIn(out);
+        QCOMPARE(RecipientsIn(got), QStringList{"ana@exemplo.pt"});
+        const QString body = QString::fromUtf8(AttachmentAfter(got[0].message, "Content-Type: text/plain"));
+        QVERIFY2(body.contains("Valor em dívida: 30,00 €") && body.contains("Quotas: 03/" + last), qPrintable(body));
+        const QString pdf = dir_.filePath("extrato_remo.pdf");
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(AttachmentAfter(got[0].message, "filename=\"extrato_quotas.pdf\""));
+        file.close();
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains("Março") && text.contains("30,00 €"), qPrintable(text));
+        QVERIFY2(!text.contains("Outubro") && !text.contains("20,00 €"), qPrintable(text));
+        const QList<ReminderRecord> ana = MemberReminders(f.dm(), c.ana);
+        QCOMPARE(ana.size(), 1);
+        QCOMPARE(ana[0].owedCents, 3000);
+        QCOMPARE(ana[0].monthsText, "03/" + last);
+    }
+
     // A run that stops keeps what it did recorded; the next run, with the
     // server back, reaches the others, and nobody gets a message twice.
     void stoppedRunIsContinuedByTheNext_data()
