@@ -38,7 +38,8 @@ QList<OwingMember> OwingMembers(TDMDB &dm, qint64 activity)
     QSqlQuery q = dm._db.exec(
         QStringLiteral("SELECT s.id, s.codigo_interno, s.nome, s.email, COALESCE(s.enabled, 0), o.owed, o.months, "
                        "o.oldest, r.last_ok, r.last_outcome FROM socio s JOIN (SELECT q.id_socio, "
-                       "SUM(ROUND(q.total_divida * 100)) AS owed, COUNT(*) AS months, MIN(q.ano * 100 + "
+                       "SUM(ROUND(q.total_divida * 100)) AS owed, COUNT(DISTINCT q.ano * 100 + q.mes_num) AS months, "
+                       "MIN(q.ano * 100 + "
                        "LEAST(GREATEST(q.mes_num, 1), 12)) AS oldest FROM ") +
         owedDuesFrom(association, activity) +
         QStringLiteral(" GROUP BY q.id_socio) o ON o.id_socio = s.id LEFT JOIN (SELECT id_socio, MAX(CASE WHEN "

@@ -13,7 +13,7 @@ struct OwingMember {
     QString email;
     bool enabled = true;
     qint64 owedCents = 0;  // what the fallen-due dues still owe
-    int months = 0;        // how many of them
+    int months = 0;        // how many months they fall in (two activities' dues of one month: one)
     QDate oldestMonth;     // the first day of the oldest of them
     QDate lastReminded;    // the last reminder sent or printed; null when none
     bool lastFailed = false; // the member's last reminder failed

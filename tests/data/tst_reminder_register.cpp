@@ -35,7 +35,8 @@ class TestReminderRegister : public QObject {
                 f.addDue(year, month, amount, paid);
         };
         dues(c.sailing, c.ana, {{last, 10, 12.5, 0}, {last, 11, 12.5, 5}});
-        dues(c.rowing, c.ana, {{last, 3, 30, 0}});
+        // Two activities' dues of one month are one month owed.
+        dues(c.rowing, c.ana, {{last, 3, 30, 0}, {last, 10, 5, 0}});
         dues(c.sailing, c.rui, {{last, 12, 10, 0}});
         dues(c.sailing, c.eva, {{last, 1, 10, 10}});
         dues(c.sailing, c.ze, {{next, 1, 10, 0}});
@@ -67,16 +68,16 @@ private slots:
         const Club c = makeClub(f);
         const QString last = QString::number(QDate::currentDate().year() - 1);
         QCOMPARE(owing(OwingMembers(f.dm())),
-                 (QStringList{"Ana 5000c 3m 03/" + last, "Lia 730c 1m 06/" + last + " off", "Rui 1000c 1m 12/" + last}));
+                 (QStringList{"Ana 5500c 3m 03/" + last, "Lia 730c 1m 06/" + last + " off", "Rui 1000c 1m 12/" + last}));
         QCOMPARE(owing(OwingMembers(f.dm(), c.sailing)),
                  (QStringList{"Ana 2000c 2m 10/" + last, "Lia 730c 1m 06/" + last + " off", "Rui 1000c 1m 12/" + last}));
 
         const QList<OwedDue> dues = MemberOwedDues(f.dm(), c.ana);
-        QCOMPARE(dues.size(), 3);
+        QCOMPARE(dues.size(), 4);
         QCOMPARE(dues[0].activity, "Remo");
-        QCOMPARE(dues[2].amountCents, 1250);
-        QCOMPARE(dues[2].paidCents, 500);
-        QCOMPARE(dues[2].remainingCents, 750);
+        QCOMPARE(dues[3].amountCents, 1250);
+        QCOMPARE(dues[3].paidCents, 500);
+        QCOMPARE(dues[3].remainingCents, 750);
         QCOMPARE(OwedMonthsText(dues), QString("03/%1, 10/%1 e 11/%1").arg(last));
         QVERIFY(MemberOwedDues(f.dm(), c.eva).isEmpty());
         QVERIFY(MemberOwedDues(f.dm(), c.ze).isEmpty());
