@@ -27,7 +27,7 @@ QStringList Going(const QString &out)
         if (line.startsWith(QStringLiteral("Ficam de fora")))
             break;
         if (line.startsWith(QStringLiteral("  ")))
-            names << line.trimmed().section(QStringLiteral(" | "), 0, 0);
+            names << line.trimmed().section(QStringLiteral(" | "), 0, 0).section(QLatin1Char(' '), 2); // after "Nº n"
     }
     return names;
 }
@@ -113,12 +113,12 @@ private slots:
             Lines(r.out),
             (QStringList{
                 "Aviso de nível 1: 3 sócios a avisar (2 por e-mail, 1 por carta), 36,00 € em dívida.",
-                "  Ana Lopes | ana@exemplo.pt | 20,00 € | 10/" + Year + " e 11/" + Year + " | último aviso: nenhum",
-                "  Rui Matos | carta | 10,00 € | 12/" + Year + " | último aviso: nenhum",
-                "  Zé Pinto | ze@exemplo.pt | 6,00 € | 03/" + Year + " | último aviso: nenhum",
+                "  Nº 1 Ana Lopes | ana@exemplo.pt | 20,00 € | 10/" + Year + " e 11/" + Year + " | último aviso: nenhum",
+                "  Nº 2 Rui Matos | carta | 10,00 € | 12/" + Year + " | último aviso: nenhum",
+                "  Nº 5 Zé Pinto | ze@exemplo.pt | 6,00 € | 03/" + Year + " | último aviso: nenhum",
                 "Ficam de fora: 2 sócios.",
-                "  Eva Neves | não: avisado há 3 dias | 8,00 € | 01/" + Year + " | último aviso: " + lastReminder,
-                "  Rita Gil | não: sócio desactivado | 10,00 € | 02/" + Year + " | último aviso: nenhum",
+                "  Nº 3 Eva Neves | não: avisado há 3 dias | 8,00 € | 01/" + Year + " | último aviso: " + lastReminder,
+                "  Nº 4 Rita Gil | não: sócio desactivado | 10,00 € | 02/" + Year + " | último aviso: nenhum",
                 "Nada foi enviado nem registado; com --enviar os avisos são enviados e registados."}));
         QCOMPARE(scalar("SELECT COUNT(*) FROM aviso_socio"), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM emails"), 0);
