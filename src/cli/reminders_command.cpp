@@ -35,7 +35,8 @@ QString Plural(qsizetype n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
 }
 
-// One member of the list: number (as the window's "Nº Sócio") and name, how,
+// One member of the list: number (the "Nº Sócio" of the windows, or the
+// register's own code when the member has none) and name, how,
 // amount, months, last reminder.
 QString ListLine(TDMDB &dm, const ReminderLine &line, qint64 activity, QDate today)
 {
@@ -47,7 +48,7 @@ QString ListLine(TDMDB &dm, const ReminderLine &line, qint64 activity, QDate tod
     if (m.lastFailed)
         last += QStringLiteral(" (o último falhou)");
     return QStringLiteral("  Nº %1 %2 | %3 | %4 | %5 | último aviso: %6")
-        .arg(QString::number(m.id), m.name, way, EuroText(FromCents(m.owedCents)), OwedMonthsText(MemberOwedDues(dm, m.id, activity)), last);
+        .arg(m.code.isEmpty() ? QStringLiteral("(código %1)").arg(m.id) : m.code, m.name, way, EuroText(FromCents(m.owedCents)), OwedMonthsText(MemberOwedDues(dm, m.id, activity)), last);
 }
 
 int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const ReminderChoice &choice, qint64 activity)

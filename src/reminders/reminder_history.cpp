@@ -12,13 +12,6 @@ namespace {
 
 enum Column { ColDate, ColLevel, ColChannel, ColAmount, ColMonths, ColOutcome, ColumnCount };
 
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(align);
-    return item;
-}
 
 } // namespace
 
@@ -71,15 +64,15 @@ void ReminderHistoryGrid::showMember(qint64 member)
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (int row = 0; row < records.size(); ++row) {
         const ReminderRecord &r = records[row];
-        setItem(row, ColDate, cell(DateText(r.date)));
-        setItem(row, ColLevel, cell(ReminderLevelName(r.level)));
+        setItem(row, ColDate, ReminderCell(DateText(r.date)));
+        setItem(row, ColLevel, ReminderCell(ReminderLevelName(r.level)));
         setItem(row, ColChannel,
-                cell(r.channel == QLatin1String(ChannelEmail) ? QStringLiteral("e-mail") : QStringLiteral("carta")));
-        setItem(row, ColAmount, cell(EuroText(FromCents(r.owedCents)), right));
-        auto *months = cell(r.monthsText.isEmpty() ? QString::number(r.months) : r.monthsText);
+                ReminderCell(r.channel == QLatin1String(ChannelEmail) ? QStringLiteral("e-mail") : QStringLiteral("carta")));
+        setItem(row, ColAmount, ReminderCell(EuroText(FromCents(r.owedCents)), right));
+        auto *months = ReminderCell(r.monthsText.isEmpty() ? QString::number(r.months) : r.monthsText);
         months->setToolTip(months->text());
         setItem(row, ColMonths, months);
-        auto *outcome = cell(ReminderOutcomeText(r));
+        auto *outcome = ReminderCell(ReminderOutcomeText(r));
         outcome->setToolTip(outcome->text());
         setItem(row, ColOutcome, outcome);
     }
@@ -91,4 +84,12 @@ QStringList ReminderHistoryGrid::rowTexts(int row) const
     for (int c = 0; c < columnCount(); ++c)
         texts << (item(row, c) ? item(row, c)->text() : QString());
     return texts;
+}
+
+QTableWidgetItem *ReminderCell(const QString &text, Qt::Alignment align)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(align);
+    return item;
 }

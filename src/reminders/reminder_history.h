@@ -7,6 +7,9 @@
 // "1.º aviso", "2.º aviso", "Último aviso".
 QString ReminderLevelName(int level);
 
+// A cell of the reminders' read-only grids (this one and the window's list).
+QTableWidgetItem *ReminderCell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
 class ReminderHistoryGrid : public QTableWidget {
     Q_OBJECT
 public:

@@ -44,13 +44,6 @@ const QString Title = QStringLiteral("Avisos de Quotas");
 
 enum Column { ColCode, ColName, ColWay, ColAmount, ColMonths, ColLast, ColumnCount };
 
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(align);
-    return item;
-}
 
 // A caption whose buddy is `field`, which it also names.
 QLabel *caption(const QString &text, QWidget *field, QWidget *parent)
@@ -431,12 +424,12 @@ void TfmAvisosQuotas::showLines()
     for (int row = 0; row < lines_.size(); ++row) {
         const ReminderLine &l = lines_[row];
         const OwingMember &m = l.member;
-        QList<QTableWidgetItem *> items{cell(m.code, centre),
-                                        cell(m.name),
-                                        cell(ReminderWayText(l, today)),
-                                        cell(EuroText(FromCents(m.owedCents)), right),
-                                        cell(QString::number(m.months), centre),
-                                        cell(m.lastReminded.isValid() ? DateText(m.lastReminded) : QString(), centre)};
+        QList<QTableWidgetItem *> items{ReminderCell(m.code, centre),
+                                        ReminderCell(m.name),
+                                        ReminderCell(ReminderWayText(l, today)),
+                                        ReminderCell(EuroText(FromCents(m.owedCents)), right),
+                                        ReminderCell(QString::number(m.months), centre),
+                                        ReminderCell(m.lastReminded.isValid() ? DateText(m.lastReminded) : QString(), centre)};
         if (l.way == ReminderWay::Email)
             items[ColWay]->setToolTip(m.email);
         for (int c = 0; c < ColumnCount; ++c) {
