@@ -38,7 +38,7 @@ QString Plural(qsizetype n, const char *one, const char *many)
 // One member of the list: number (the "Nº Sócio" of the windows, or the
 // register's own code when the member has none) and name, how,
 // amount, months, last reminder.
-QString ListLine(TDMDB &dm, const ReminderLine &line, qint64 activity, QDate today)
+QString ListLine(const ReminderLine &line, QDate today)
 {
     const OwingMember &m = line.member;
     QString way = ReminderWayText(line, today);
@@ -48,12 +48,12 @@ QString ListLine(TDMDB &dm, const ReminderLine &line, qint64 activity, QDate tod
     if (m.lastFailed)
         last += QStringLiteral(" (o último falhou)");
     return QStringLiteral("  Nº %1 %2 | %3 | %4 | %5 | último aviso: %6")
-        .arg(m.code.isEmpty() ? QStringLiteral("(código %1)").arg(m.id) : m.code, m.name, way, EuroText(FromCents(m.owedCents)), OwedMonthsText(MemberOwedDues(dm, m.id, activity)), last);
+        .arg(m.code.isEmpty() ? QStringLiteral("(código %1)").arg(m.id) : m.code, m.name, way,
+             EuroText(FromCents(m.owedCents)), m.monthsText, last);
 }
 
-int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const ReminderChoice &choice, qint64 activity)
+int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const ReminderChoice &choice)
 {
-    TDMDB &dm = *context.dm;
     const QDate today = QDate::currentDate();
     QList<ReminderLine> going, leftOut;
     int byEmail = 0;
@@ -74,11 +74,11 @@ int ShowList(CommandContext &context, const QList<ReminderLine> &lines, const Re
                     .arg(going.size() - byEmail)
                     .arg(EuroText(FromCents(cents))));
     for (const ReminderLine &l : std::as_const(going))
-        context.out(ListLine(dm, l, activity, today));
+        context.out(ListLine(l, today));
     if (!leftOut.isEmpty()) {
         context.out(QStringLiteral("Ficam de fora: %1.").arg(Plural(leftOut.size(), "sócio", "sócios")));
         for (const ReminderLine &l : std::as_const(leftOut))
-            context.out(ListLine(dm, l, activity, today));
+            context.out(ListLine(l, today));
     }
     context.out(QStringLiteral("Nada foi enviado nem registado; com --enviar os avisos são enviados e registados."));
     return Done;
@@ -130,7 +130,7 @@ int RunRemindersCommand(CommandContext &context)
     choice.failedOnly = args.has(QStringLiteral("--falhados"));
     const QList<ReminderLine> lines = PreviewReminders(dm, choice, activity);
     if (!send)
-        return ShowList(context, lines, choice, activity);
+        return ShowList(context, lines, choice);
 
     const qsizetype going = std::count_if(lines.cbegin(), lines.cend(), [](const ReminderLine &l) { return l.goes(); });
     ReminderRunResult result;

@@ -37,9 +37,10 @@ QList<OwingMember> OwingMembers(TDMDB &dm, qint64 activity)
     QList<OwingMember> out;
     QSqlQuery q = dm._db.exec(
         QStringLiteral("SELECT s.id, s.codigo_interno, s.nome, s.email, COALESCE(s.enabled, 0), o.owed, o.months, "
-                       "o.oldest, r.last_ok, r.last_outcome FROM socio s JOIN (SELECT q.id_socio, "
+                       "o.oldest, r.last_ok, r.last_outcome, o.month_list FROM socio s JOIN (SELECT q.id_socio, "
                        "SUM(ROUND(q.total_divida * 100)) AS owed, COUNT(DISTINCT q.ano * 100 + q.mes_num) AS months, "
-                       "MIN(q.ano * 100 + "
+                       "GROUP_CONCAT(DISTINCT CONCAT(q.ano, ':', q.mes_num, ':', q.mes) ORDER BY q.ano, q.mes_num "
+                       "SEPARATOR '|') AS month_list, MIN(q.ano * 100 + "
                        "LEAST(GREATEST(q.mes_num, 1), 12)) AS oldest FROM ") +
         owedDuesFrom(association, activity) +
         QStringLiteral(" GROUP BY q.id_socio) o ON o.id_socio = s.id LEFT JOIN (SELECT id_socio, MAX(CASE WHEN "
@@ -58,6 +59,16 @@ QList<OwingMember> OwingMembers(TDMDB &dm, qint64 activity)
         m.oldestMonth = firstOfMonth(q.value(7).toLongLong());
         m.lastReminded = q.value(8).toDate();
         m.lastFailed = q.value(9).toString() == QLatin1String(ReminderFailed);
+        // The owed months, read with the sums: one query for the whole list.
+        QList<OwedDue> months;
+        for (const QString &month : q.value(10).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            OwedDue d;
+            d.year = month.section(QLatin1Char(':'), 0, 0).toInt();
+            d.month = month.section(QLatin1Char(':'), 1, 1).toInt();
+            d.monthName = month.section(QLatin1Char(':'), 2);
+            months << d;
+        }
+        m.monthsText = OwedMonthsText(months);
         out << m;
     }
     return out;

@@ -17,6 +17,7 @@ struct OwingMember {
     QDate oldestMonth;     // the first day of the oldest of them
     QDate lastReminded;    // the last reminder sent or printed; null when none
     bool lastFailed = false; // the member's last reminder failed
+    QString monthsText;    // the owed months as the list shows them ("10/2026 e 11/2026")
 };
 
 // The three levels of reminder.

@@ -79,6 +79,8 @@ private slots:
         QCOMPARE(dues[3].paidCents, 500);
         QCOMPARE(dues[3].remainingCents, 750);
         QCOMPARE(OwedMonthsText(dues), QString("03/%1, 10/%1 e 11/%1").arg(last));
+        // The list reads the same months with its sums.
+        QCOMPARE(OwingMembers(f.dm()).first().monthsText, OwedMonthsText(dues));
         QVERIFY(MemberOwedDues(f.dm(), c.eva).isEmpty());
         QVERIFY(MemberOwedDues(f.dm(), c.ze).isEmpty());
     }

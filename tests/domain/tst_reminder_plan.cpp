@@ -64,7 +64,7 @@ private slots:
         QFETCH(bool, includeDisabled);
         QFETCH(bool, failedOnly);
         QFETCH(ReminderWay, way);
-        OwingMember m{7, "0007", "Ana", email, enabled, 2500, 2, oldest, lastReminded, lastFailed};
+        OwingMember m{7, "0007", "Ana", email, enabled, 2500, 2, oldest, lastReminded, lastFailed, "10/2026"};
         ReminderChoice choice;
         choice.minAgeDays = minAgeDays;
         choice.includeDisabled = includeDisabled;
@@ -76,7 +76,7 @@ private slots:
 
     void membersWhoOweNothingAreNeverListed()
     {
-        OwingMember paid{1, "1", "Rui", "rui@clube.pt", true, 0, 0, QDate(), QDate(), false};
+        OwingMember paid{1, "1", "Rui", "rui@clube.pt", true, 0, 0, QDate(), QDate(), false, ""};
         QVERIFY(PlanReminders({paid}, ReminderChoice{}, Today).isEmpty());
     }
 
