@@ -4,6 +4,7 @@
 #include "data/write_scope.h"
 #include "domain/money.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -111,6 +112,22 @@ QString OwedMonthsText(const QList<OwedDue> &dues)
         return months.join(QString());
     const QString last = months.takeLast();
     return months.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+}
+
+qint64 OwedTotalCents(const QList<OwedDue> &dues)
+{
+    qint64 cents = 0;
+    for (const OwedDue &d : dues)
+        cents += d.remainingCents;
+    return cents;
+}
+
+int OwedMonthCount(const QList<OwedDue> &dues)
+{
+    QSet<int> months;
+    for (const OwedDue &d : dues)
+        months.insert(d.year * 100 + d.month);
+    return int(months.size());
 }
 
 ReminderText DefaultReminderText(int level)

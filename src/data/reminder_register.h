@@ -32,6 +32,11 @@ struct OwedDue {
 QList<OwedDue> MemberOwedDues(TDMDB &dm, qint64 member, qint64 activity = 0);
 // "10/2026, 11/2026 e 12/2026", or "Anual 2026" for a year's due.
 QString OwedMonthsText(const QList<OwedDue> &dues);
+// What the dues still owe together, in cents.
+qint64 OwedTotalCents(const QList<OwedDue> &dues);
+// How many months they fall in (two activities' dues of one month: one),
+// as OwingMembers counts them.
+int OwedMonthCount(const QList<OwedDue> &dues);
 
 // The subject and opening text of a level, as the club left them or the
 // program's own.

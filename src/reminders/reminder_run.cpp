@@ -29,14 +29,6 @@ QString AssociationTitle(TDMDB &dm)
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-qint64 OwedCents(const QList<OwedDue> &dues)
-{
-    qint64 cents = 0;
-    for (const OwedDue &d : dues)
-        cents += d.remainingCents;
-    return cents;
-}
-
 QList<qint64> DueIds(const QList<OwedDue> &dues)
 {
     QList<qint64> ids;
@@ -54,7 +46,7 @@ QString MessageBody(const QString &name, const ReminderText &text, const QList<O
                          QString(),
                          text.opening.trimmed(),
                          QString(),
-                         QStringLiteral("Valor em dívida: %1").arg(EuroText(FromCents(OwedCents(dues)))),
+                         QStringLiteral("Valor em dívida: %1").arg(EuroText(FromCents(OwedTotalCents(dues)))),
                          QStringLiteral("Quotas: %1").arg(OwedMonthsText(dues)),
                          QString(),
                          QStringLiteral("Segue em anexo o extrato das quotas em dívida."),
@@ -75,8 +67,8 @@ ReminderRecord Record(const OwingMember &member, const ReminderChoice &choice, Q
     r.channel = QString::fromLatin1(channel);
     if (r.channel == QLatin1String(ChannelEmail))
         r.to = member.email.trimmed().left(80);
-    r.owedCents = OwedCents(dues);
-    r.months = int(dues.size());
+    r.owedCents = OwedTotalCents(dues);
+    r.months = OwedMonthCount(dues);
     r.monthsText = OwedMonthsText(dues);
     r.outcome = QString::fromLatin1(outcome);
     r.detail = detail;
@@ -190,7 +182,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
     QList<qint64> members;
     for (qsizetype i = 0; i < letters.size();) {
         const QList<OwedDue> dues = MemberOwedDues(dm, letters[i].id, activity);
-        if (OwedCents(dues) <= 0) {
+        if (OwedTotalCents(dues) <= 0) {
             letters.removeAt(i);
             continue;
         }
@@ -263,7 +255,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         // What is owed as the run reaches the member: one paid meanwhile is
         // no longer reminded.
         const QList<OwedDue> dues = MemberOwedDues(dm, m.id, activity);
-        if (OwedCents(dues) <= 0) {
+        if (OwedTotalCents(dues) <= 0) {
             if (progress)
                 progress->step();
             continue;

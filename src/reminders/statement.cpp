@@ -5,6 +5,7 @@
 #include "data/statement_data.h"
 #include "domain/calendar_names.h"
 #include "domain/identity.h"
+#include "domain/money.h"
 #include "platform/dataset/connection.h"
 #include "platform/dataset/format.h"
 #include "platform/prompt/progress.h"
@@ -49,12 +50,11 @@ std::shared_ptr<const Statement> ReadStatement(TDMDB &dm, qint64 member, qint64 
     s->member = *found;
     s->sender = sender;
     s->dues = MemberOwedDues(dm, member, activity);
-    for (const OwedDue &d : s->dues)
-        s->totalCents += d.remainingCents;
+    s->totalCents = OwedTotalCents(s->dues);
     return s;
 }
 
-QString Euros(qint64 cents) { return EuroText(double(cents) / 100.0); }
+QString Euros(qint64 cents) { return EuroText(FromCents(cents)); }
 
 // The member's number where the statement names them: codigo_interno, or
 // the register's id when it has none.
