@@ -8,7 +8,7 @@ packages=(
   libqt6sql6-mysql libgl-dev mariadb-server mariadb-client libzip-dev zip unzip
   xvfb xauth imagemagick fonts-dejavu-core libxlsxwriter-dev
   libcurl4-openssl-dev libfreexl-dev python3-aiosmtpd python3-openpyxl
-  poppler-utils fonts-liberation2 openssl ca-certificates
+  poppler-utils fonts-liberation2 openssl ca-certificates libxml2-utils
   qt6-translations-l10n
   librsvg2-bin file lintian desktop-file-utils appstream
 )

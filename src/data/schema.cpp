@@ -33,7 +33,10 @@ QList<TableDef> buildTables()
           text("codigo_postal", 8), memo("observacoes"), text("nif", 11),
           // How members pay by transfer, printed on their statements, and
           // how many days a member reminded of dues is left alone.
-          text("iban", 34), integer("aviso_intervalo_dias", "INT")},
+          text("iban", 34), integer("aviso_intervalo_dias", "INT"),
+          // The creditor of direct debits: the bank's code of the account
+          // (optional) and the SEPA creditor identifier.
+          text("bic", 11), text("sepa_id_credor", 35)},
          {}},
         {"socio_tipo", {key(), text("nome", 80, true)}, {}},
         {"socio",
@@ -126,6 +129,47 @@ QList<TableDef> buildTables()
         {"aviso_socio_quota",
          {key(), integer("id_aviso", "INT(11) NOT NULL", true), integer("id_quota", "INT(11) NOT NULL", true)},
          {{"id_aviso"}, {"id_quota"}}},
+        // Direct-debit mandates: who pays a member's dues from which
+        // account, under which reference; revoked when data_revogacao is
+        // set; usado once it served a confirmed collection, with the
+        // account of that collection (iban_cobrado, bic_cobrado) to tell a
+        // later change of account.
+        {"sepa_mandato",
+         {key(), integer("id_socio", "INT(11) NOT NULL", true), text("nome_devedor", 70, true),
+          text("iban", 34, true), text("bic", 11), text("referencia", 35, true), date("data_assinatura"),
+          text("tipo", 4, true), date("data_revogacao"), integer("usado", "SMALLINT NOT NULL DEFAULT 0", true),
+          text("iban_cobrado", 34), text("bic_cobrado", 11)},
+         {{"id_socio"}},
+         {{"referencia"}}},
+        // A collection by direct debit sent to the bank ("enviada"), then
+        // "confirmada" or "anulada"; its totals in cents.
+        {"sepa_cobranca",
+         {key(), integer("id_assoc", "INT(11) NOT NULL", true), date("data_cobranca", true),
+          integer("ate_ano", "INT NOT NULL", true), integer("ate_mes", "INT NOT NULL", true),
+          integer("id_modalidade", "INT(11)"), text("estado", 12, true),
+          {"data_criacao", "DATETIME", ds::FieldType::Date, 0, false}, text("id_mensagem", 35, true),
+          text("ficheiro", 255), integer("debitos", "INT NOT NULL", true),
+          integer("total_centimos", "BIGINT NOT NULL", true), date("data_confirmacao")},
+         {},
+         {{"id_mensagem"}}},
+        // One debit of a collection: member, mandate, sequence type, amount
+        // in cents, its EndToEndId; "enviada", "cobrada" or "devolvida"
+        // with the bank's reason; the receipt of its payment; when its
+        // debtor was told of it beforehand.
+        {"sepa_cobranca_linha",
+         {key(), integer("id_cobranca", "INT(11) NOT NULL", true), integer("id_socio", "INT(11) NOT NULL", true),
+          integer("id_mandato", "INT(11) NOT NULL", true), text("sequencia", 4, true),
+          integer("montante_centimos", "BIGINT NOT NULL", true), text("end_to_end", 35, true), text("remessa", 140),
+          text("nome_devedor", 70), text("iban", 34), text("estado", 12, true), text("motivo", 4),
+          date("data_devolucao"), integer("id_recibo", "INT(11)"), text("pre_aviso_canal", 10),
+          date("pre_aviso_data")},
+         {{"id_cobranca"}, {"id_socio"}, {"id_mandato"}},
+         {{"end_to_end"}}},
+        // The dues a debit pays and how much of each, in cents.
+        {"sepa_cobranca_quota",
+         {key(), integer("id_linha", "INT(11) NOT NULL", true), integer("id_quota", "INT(11) NOT NULL", true),
+          integer("montante_centimos", "BIGINT NOT NULL", true)},
+         {{"id_linha"}, {"id_quota"}}},
         {"receita_detalhes",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_receita_tipo", "INT(11) NOT NULL", true),
           text("descricao", 80, true), amount("montante", true), date("data"), integer("ano", "INT(4)"),
