@@ -25,7 +25,8 @@ StatementSender FindStatementSender(TDMDB &dm)
 {
     StatementSender s;
     QSqlQuery q = dm._db.exec(
-        QStringLiteral("SELECT nome, morada, codigo_postal, localidade, iban FROM associacao WHERE id = ?"),
+        QStringLiteral("SELECT nome, morada, codigo_postal, localidade, iban, sepa_id_credor FROM associacao "
+                       "WHERE id = ?"),
         {dm.CurrentAssociationId()});
     if (q.next()) {
         s.name = q.value(0).toString().trimmed();
@@ -33,6 +34,7 @@ StatementSender FindStatementSender(TDMDB &dm)
         s.postalCode = q.value(2).toString().trimmed();
         s.town = q.value(3).toString().trimmed();
         s.iban = q.value(4).toString().trimmed();
+        s.creditorId = q.value(5).toString().trimmed();
     }
     return s;
 }

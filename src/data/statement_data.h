@@ -27,5 +27,6 @@ struct StatementSender {
     QString postalCode;
     QString town;
     QString iban; // as typed; empty when not given
+    QString creditorId; // the SEPA creditor identifier, as typed; empty when not given
 };
 StatementSender FindStatementSender(TDMDB &dm);

@@ -8,6 +8,7 @@
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
 #include "platform/prompt/progress.h"
+#include "reminders/sent_mail_log.h"
 #include "reminders/statement.h"
 
 #include <QDir>
@@ -81,36 +82,6 @@ QString FailureLine(const OwingMember &member, const QString &what)
                             ? member.name
                             : QStringLiteral("%1 <%2>").arg(member.name, member.email.trimmed());
     return QStringLiteral("%1: %2").arg(who, what.simplified());
-}
-
-// Logs a message that went in the mail log, as the mail window logs its
-// own; the message went whatever happens here, so a row that cannot be
-// stored is only noted.
-void LogSentMessage(TDMDB &dm, const QString &to, const QString &subject, const QString &body, QDate today,
-                    QStringList *notes)
-{
-    ds::DataSet *log = dm.ztEmails;
-    try {
-        if (!log->isActive())
-            log->open();
-        log->append();
-        log->setValue(QStringLiteral("email_destino"), to.left(80));
-        log->setValue(QStringLiteral("assunto"), subject.left(80));
-        log->setValue(QStringLiteral("assunto_detalhe"), LogCategory);
-        log->setValue(QStringLiteral("mensagem"), body);
-        log->setValue(QStringLiteral("data_envio"), today);
-        log->setValue(QStringLiteral("enabled"), 0);
-        if (!log->post()) {
-            log->cancel();
-            *notes
-                << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado.").arg(to);
-        }
-    } catch (const std::exception &e) {
-        if (log->isEditing())
-            log->cancel();
-        *notes << QStringLiteral("A mensagem para %1 foi enviada, mas não ficou na Lista de Correio Enviado: %2")
-                      .arg(to, QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace
@@ -297,7 +268,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         if (delivery.ok()) {
             RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderSent), DueIds(dues));
             ++result.sent;
-            LogSentMessage(dm, draft.recipients, draft.subject, draft.body, today, &result.notes);
+            LogSentMessage(dm, LogCategory, draft.recipients, draft.subject, draft.body, today, &result.notes);
         } else if (delivery.outcome == DeliveryResult::SendFailed && !delivery.refusal.isEmpty()) {
             fail(delivery.refusal);
         } else {

@@ -11,15 +11,12 @@
 #include "platform/prompt/progress.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_painter.h"
+#include "reminders/letter_page.h"
 #include "reports/report_bands.h"
 #include "reports/report_catalog.h"
 
 #include <QDate>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QRegularExpression>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -77,15 +74,6 @@ QString HowToPay(const Statement &s)
 }
 
 QString MonthText(const OwedDue &d) { return d.monthName.isEmpty() ? MonthName(d.month) : d.monthName; }
-
-// The address as it is printed: its own lines, then the postal code and
-// the town on one; blank parts left out.
-QString AddressLines(const QString &address, const QString &postalCode, const QString &town)
-{
-    const QRegularExpression filled(QStringLiteral("\\S"));
-    const QString postal = QStringList{postalCode, town}.filter(filled).join(QLatin1Char(' '));
-    return QStringList{address, postal}.filter(filled).join(QLatin1Char('\n'));
-}
 
 Element Text(const QRectF &rect, const QString &text, const Font &font,
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -241,74 +229,12 @@ void AddStatementHeading(report::Layout &layout, const Statement &s)
     who.add(Block(QRectF(24, 12.6, 166, 16), address, font)).name = QStringLiteral("socio_morada");
 }
 
-// Letters: the A4 page folds in three into a DL envelope whose window,
-// 90 × 45 mm, sits 20 mm from the left edge and 45 to 50 mm from the top.
-// The member's name and address are kept inside what both placings show.
-constexpr double LetterLeft = 20, LetterTop = 10, LetterRight = 15, LetterBottom = 10;
-const QRectF AddressArea(24, 54, 82, 32); // on the page, in mm
-
-QString LongDate(const QDate &date)
-{
-    return QStringLiteral("%1 de %2 de %3").arg(date.day()).arg(MonthName(date.month())).arg(date.year());
-}
-
 report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const ReminderText &text, const QImage &logo)
 {
-    report::Layout layout = reports::NewLayout(text.subject, QStringLiteral("Avisos de Quotas"));
-    layout.margins = QMarginsF(LetterLeft, LetterTop, LetterRight, LetterBottom);
-    const double width = layout.printableWidth();
-    const QPointF origin(LetterLeft, LetterTop);
-    const Font font = reports::Verdana(9), bold = reports::Verdana(9, true);
-
-    Band &top = layout.add(BandKind::Title, 122);
-    // The sender, above the window.
-    top.add(Text(QRectF(0, 5, 110, 5), s->sender.name, bold)).name = QStringLiteral("remetente");
-    top.add(Block(QRectF(0, 10, 110, 18), AddressLines(s->sender.address, s->sender.postalCode, s->sender.town),
-                  reports::Verdana(8)));
-    if (!logo.isNull()) {
-        Element image;
-        image.kind = ElementKind::Image;
-        image.rect = QRectF(width - 28, 0, 28, 28);
-        image.image = logo;
-        top.add(image);
-    }
-    // The addressee, inside the window.
-    const QRectF area = AddressArea.translated(-origin);
-    top.add(Text(QRectF(area.left(), area.top(), area.width(), 5), s->member.name, reports::Verdana(10, true))).name =
-        QStringLiteral("destinatario");
-    const QString address = AddressLines(s->member.address, s->member.postalCode, s->member.town);
-    top.add(Block(QRectF(area.left(), area.top() + 6, area.width(), area.height() - 6), address, reports::Verdana(10)))
-        .name = QStringLiteral("destinatario_morada");
-    // Fold marks at a third and two thirds of the page, in the left margin.
-    for (double fold : {99.0, 198.0}) {
-        Element mark;
-        mark.kind = ElementKind::Line;
-        mark.rect = QRectF(QPointF(5 - LetterLeft, fold - LetterTop), QPointF(9 - LetterLeft, fold - LetterTop));
-        mark.penMm = 0.2;
-        top.add(mark);
-    }
-    const QDate today = QDate::currentDate();
-    const QString place = s->sender.town.isEmpty() ? QString() : s->sender.town + QStringLiteral(", ");
-    top.add(Text(QRectF(0, 84, width, 5), place + LongDate(today), font, Qt::AlignRight | Qt::AlignVCenter)).name =
-        QStringLiteral("data");
-    top.add(Text(QRectF(0, 93, width, 5), QStringLiteral("Assunto: ") + text.subject, reports::Verdana(10, true)))
-        .name = QStringLiteral("assunto");
-    top.add(Text(QRectF(0, 101, width, 5), QStringLiteral("Caro(a) sócio(a),"), font));
-    top.add(Block(QRectF(0, 107, width, 14), text.opening, font)).name = QStringLiteral("abertura");
-
+    report::Layout layout = NewLetterLayout(text.subject, QStringLiteral("Avisos de Quotas"));
+    AddLetterTop(layout, s->sender, s->member, text.subject, text.opening, logo);
     AddDues(layout, s);
-
-    Band &closing = layout.add(BandKind::Summary, 16);
-    closing.add(Text(QRectF(0, 2, width, 5), QStringLiteral("Com os melhores cumprimentos,"), font));
-    closing.add(Text(QRectF(0, 8, width, 5), QStringLiteral("A Direcção"), font));
-
-    Band &footer = layout.add(BandKind::PageFooter, 8);
-    footer.add(Text(QRectF(0, 2, 120, 4.5), s->sender.name, reports::Verdana(7)));
-    Element page = report::TextElement(ElementKind::PageNumber, QRectF(width - 60, 2, 60, 4.5), reports::Verdana(7),
-                                       Qt::AlignRight | Qt::AlignVCenter);
-    page.text = QStringLiteral("%1 - página ").arg(PaymentReference(s->member));
-    page.name = QStringLiteral("pagina");
-    footer.add(page);
+    AddLetterEnd(layout, s->sender, PaymentReference(s->member));
     return layout;
 }
 
@@ -373,71 +299,23 @@ bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *e
 bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file, WorkProgress *progress,
                      QString *error, qint64 activity)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(WriteError(file, out.errorString()));
     try {
         const ReminderText text = ReminderLevelText(dm, level);
         const StatementSender sender = FindStatementSender(dm);
         const QImage logo = reports::LoadPicture(reports::LogoFile(dm.ztAssociacao));
-        if (progress) { // the letters' own count, whatever the progress showed before
-            progress->setMaximum(int(members.size()));
-            progress->setValue(0);
-        }
-        bool painted = false;
-        {
-            QPdfWriter writer(&out);
-            writer.setResolution(300);
-            writer.setTitle(text.subject);
-            writer.setCreator(QStringLiteral("Tesselmar"));
-            report::ApplyPageLayout(reports::NewLayout(QString(), QString()), writer);
-            QPainter painter;
-            if (!painter.begin(&writer)) {
-                out.cancelWriting();
-                return fail(WriteError(file, QStringLiteral("o PDF não pôde ser começado.")));
-            }
-            bool first = true;
-            for (int i = 0; i < members.size(); ++i) {
-                if (progress && progress->cancelled()) {
-                    painter.end();
-                    out.cancelWriting();
-                    return fail(CancelledText());
-                }
+        return WriteLetterPages(
+            file, text.subject, int(members.size()),
+            [&](int i) -> std::optional<report::Layout> {
                 // A member gone from the register since the list was made has no letter.
                 const std::shared_ptr<const Statement> statement = ReadStatement(dm, members[i], activity, sender);
-                if (!statement) {
-                    if (progress)
-                        progress->setValue(i + 1);
-                    continue;
-                }
-                report::Layout layout = LetterLayout(statement, text, logo);
-                report::LayOut(layout, [&](report::Page &page) {
-                    if (!first && !writer.newPage())
-                        return false;
-                    first = false;
-                    report::PaintPage(painter, page);
-                    return true;
-                });
-                if (progress)
-                    progress->setValue(i + 1);
-            }
-            painted = !first;
-            painter.end();
-        }
-        if (!painted) {
-            out.cancelWriting();
-            return fail(QStringLiteral("Não há cartas a imprimir: nenhum dos sócios indicados existe."));
-        }
-        if (!out.commit())
-            return fail(WriteError(file, out.errorString()));
-        return true;
+                if (!statement)
+                    return std::nullopt;
+                return LetterLayout(statement, text, logo);
+            },
+            progress, error);
     } catch (const ds::DbError &e) {
-        out.cancelWriting();
-        return fail(e.message());
+        if (error)
+            *error = e.message();
+        return false;
     }
 }
