@@ -31,7 +31,8 @@ void addMissingColumns(ds::Connection &db)
         const char *table, *column;
     };
     for (const Added &a : {Added{"recibo_header", "motivo_anulacao"}, Added{"associacao", "iban"},
-                           Added{"associacao", "aviso_intervalo_dias"}}) {
+                           Added{"associacao", "aviso_intervalo_dias"}, Added{"associacao", "bic"},
+                           Added{"associacao", "sepa_id_credor"}}) {
         const QString table = QString::fromLatin1(a.table), column = QString::fromLatin1(a.column);
         if (columnExists(db, table, column))
             continue;
