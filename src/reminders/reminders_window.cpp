@@ -12,6 +12,7 @@
 #include "reminders/reminder_run.h"
 #include "reminders/statement.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/result_window.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/system_services.h"
 #include "ui/common/window_keys.h"
@@ -85,44 +86,6 @@ QString countsOf(const QList<ReminderLine> &lines)
         .arg(c.out == 1 ? QStringLiteral("deixado") : QStringLiteral("deixados"));
 }
 
-// What a run did, with "Abrir" for the letters to print.
-class RunReportWindow : public QDialog {
-public:
-    RunReportWindow(const QString &text, const QString &lettersPdf, QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("fmAvisosResultado"));
-        setWindowTitle(QStringLiteral("Avisos de Quotas - Resultado"));
-        auto *report = new QPlainTextEdit(text, this);
-        report->setObjectName(QStringLiteral("mmResultado"));
-        report->setReadOnly(true);
-        report->setTabChangesFocus(true);
-        auto *label = caption(QStringLiteral("Resultado:"), report, this);
-        auto *open = AddHintedButton(this, QStringLiteral("btnAbrir"), QStringLiteral("Abrir"),
-                                     QStringLiteral("Abrir o ficheiro das cartas para imprimir"));
-        open->setEnabled(!lettersPdf.isEmpty());
-        open->setAutoDefault(false);
-        auto *close = AddHintedButton(this, QStringLiteral("btnClose"), QStringLiteral("Fechar"),
-                                      QStringLiteral("Fechar Janela"));
-        close->setDefault(true);
-        connect(open, &QPushButton::clicked, this, [lettersPdf]() {
-            if (!OpenDocument(lettersPdf))
-                ShowMessageDialog(QStringLiteral("Não foi possível abrir o ficheiro:\r\n") + lettersPdf,
-                                  MsgKind::Warning, mbOK);
-        });
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(open);
-        buttons->addWidget(close);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(label);
-        layout->addWidget(report, 1);
-        layout->addLayout(buttons);
-        const QSize room = AvailableArea(parent).marginsRemoved(FrameAllowance()).size();
-        resize(QSize(560, 320).boundedTo(room));
-    }
-};
-
 QString runReportText(const ReminderRunResult &r)
 {
     QStringList lines;
@@ -138,6 +101,12 @@ QString runReportText(const ReminderRunResult &r)
               << QStringLiteral("Os avisos já feitos ficaram registados; os restantes seguem num próximo envio.");
     if (r.failed > 0)
         lines << QString() << QStringLiteral("\"Repetir falhados\" volta a avisar quem falhou.");
+    // What went but was not fully kept (a mail log row not stored).
+    if (!r.notes.isEmpty()) {
+        lines << QString() << QStringLiteral("Notas:");
+        for (const QString &note : r.notes)
+            lines << QStringLiteral("  - ") + note;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -639,6 +608,7 @@ void TfmAvisosQuotas::sendReminders(bool failedOnly)
     }
     busy_ = false;
     refreshList();
-    RunReportWindow report(runReportText(result), result.lettersPdf, this);
+    ResultWindow report(QStringLiteral("fmAvisosResultado"), QStringLiteral("Avisos de Quotas - Resultado"),
+                        runReportText(result), result.lettersPdf, this);
     RunModal(report);
 }
