@@ -9,6 +9,8 @@
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 class TestSchemaUpgrade : public QObject {
@@ -22,8 +24,33 @@ class TestSchemaUpgrade : public QObject {
         f->_db.exec(QStringLiteral("ALTER TABLE modalidade_socio DROP INDEX `%1`").arg(key()));
         f->_db.exec("ALTER TABLE recibo_header DROP COLUMN motivo_anulacao");
         f->_db.exec(QStringLiteral("ALTER TABLE recibo_details DROP INDEX `%1`").arg(IndexName("recibo_details", 3)));
-        f->_db.exec("ALTER TABLE associacao DROP COLUMN iban, DROP COLUMN aviso_intervalo_dias");
+        f->_db.exec("ALTER TABLE associacao DROP COLUMN iban, DROP COLUMN aviso_intervalo_dias, DROP COLUMN bic, "
+                    "DROP COLUMN sepa_id_credor");
         f->_db.exec("DROP TABLE aviso_nivel, aviso_socio, aviso_socio_quota");
+        f->_db.exec("DROP TABLE sepa_mandato, sepa_cobranca, sepa_cobranca_linha, sepa_cobranca_quota");
+    }
+
+    // Every table, column, key and collation of the database, one line each.
+    static QStringList schemaLines(ModuleFixture &f)
+    {
+        QStringList out;
+        const auto read = [&](const QString &sql) {
+            QSqlQuery q = f->_db.exec(sql);
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+                out << values.join(QLatin1Char('|'));
+            }
+        };
+        read("SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM information_schema.TABLES WHERE "
+             "TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME");
+        read("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, "
+             "COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME, "
+             "ORDINAL_POSITION");
+        read("SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME FROM information_schema.STATISTICS "
+             "WHERE TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX");
+        return out;
     }
 
     static int columnCount(ModuleFixture &f, const QString &table)
@@ -72,6 +99,42 @@ private slots:
                               .arg(UniqueKeyName("aviso_nivel", {"nivel"})))
                      .toInt(),
                  1);
+    }
+
+    // The direct-debit tables and the creditor's columns are made, and the
+    // upgraded database is, table by table, column by column and key by
+    // key, the one a new installation makes; the rows it held stay as they
+    // were.
+    void theUpgradedDatabaseIsTheOneANewInstallationMakes()
+    {
+        ModuleFixture f;
+        const QStringList current = schemaLines(f);
+        const qint64 assoc = f.addAssociation("Clube Naval");
+        f->_db.exec("UPDATE associacao SET nif = '501234567', iban = NULL WHERE id = ?", {assoc});
+        const qint64 ana = f.addMember("Ana");
+        makePreviousSchema(f);
+        for (const char *table : {"sepa_mandato", "sepa_cobranca", "sepa_cobranca_linha", "sepa_cobranca_quota"})
+            QCOMPARE(columnCount(f, table), 0);
+        QCOMPARE(columnCount(f, "associacao"), int(FindTable("associacao")->columns.size()) - 4);
+
+        QVERIFY(UpgradeDatabase(f->_db).notices.isEmpty());
+        QCOMPARE(schemaLines(f), current);
+        for (const char *table : {"sepa_mandato", "sepa_cobranca", "sepa_cobranca_linha", "sepa_cobranca_quota"})
+            QCOMPARE(columnCount(f, table), int(FindTable(table)->columns.size()));
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND "
+                          "TABLE_NAME='associacao' AND COLUMN_NAME IN ('bic', 'sepa_id_credor')")
+                     .toInt(),
+                 2);
+        QCOMPARE(f.scalar(QString("SELECT CONCAT(nome, '|', nif, '|', COALESCE(bic, '-'), '|', "
+                                  "COALESCE(sepa_id_credor, '-')) FROM associacao WHERE id=%1")
+                              .arg(assoc))
+                     .toString(),
+                 "Clube Naval|501234567|-|-");
+        QCOMPARE(f.scalar(QString("SELECT nome FROM socio WHERE id=%1").arg(ana)).toString(), "Ana");
+
+        // A second start finds nothing to do.
+        QVERIFY(UpgradeDatabase(f->_db).notices.isEmpty());
+        QCOMPARE(schemaLines(f), current);
     }
 
     void repeatedEnrolmentsAreMergedOrListedAndTheKeyFollows()
