@@ -201,6 +201,8 @@ QString CreditorIdProblem(const QString &text)
 
 bool CheckCreditorId(const QString &text) { return !Compact(text).isEmpty() && CreditorIdProblem(text).isEmpty(); }
 
+QString BICCompact(const QString &text) { return Compact(text); }
+
 QString BICProblem(const QString &text)
 {
     const QString bic = Compact(text);

@@ -21,6 +21,7 @@ bool CheckCreditorId(const QString &text); // false for the empty text
 // A BIC: 8 or 11 letters and digits (bank 4 letters, country 2 letters,
 // place 2, optional branch 3). What is wrong, empty when right or empty.
 QString BICProblem(const QString &text);
+QString BICCompact(const QString &text); // without spaces, in capitals
 
 // Whether two accounts are at the same bank: the same BIC when both are
 // known, else the same country and bank code of the IBAN (for Portugal the
