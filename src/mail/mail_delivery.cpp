@@ -84,10 +84,28 @@ QString FeedbackAddress()
     return QStringLiteral(TESSELMAR_FEEDBACK_ADDRESS);
 }
 
+MailSession::MailSession()
+{
+    net::InitialiseCurl();
+    CURLSH *share = curl_share_init();
+    if (share && curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+        curl_share_cleanup(share);
+        share = nullptr; // each delivery then connects on its own
+    }
+    share_ = share;
+}
+
+MailSession::~MailSession()
+{
+    // Closes the kept connection (QUIT) with the share.
+    if (share_)
+        curl_share_cleanup(static_cast<CURLSH *>(share_));
+}
+
 DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
                            const QString &password, const QString &envelopeFrom,
                            const QStringList &recipients, const QByteArray &message,
-                           const UploadProgress &progress)
+                           const UploadProgress &progress, MailSession *session)
 {
     net::InitialiseCurl();
     DeliveryResult result;
@@ -132,6 +150,8 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, WatchReplies);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    if (session && session->handle())
+        curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH *>(session->handle()));
 
     // Driven step by step, so the progress function runs at least every
     // 50 ms whatever the server does.
@@ -143,6 +163,11 @@ DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
     }, 50, &stepFailure);
     if (stepFailure != CURLM_OK)
         qstrncpy(errors, curl_multi_strerror(stepFailure), sizeof errors);
+    // A connection kept from an earlier delivery was logged in already.
+    long connects = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0 && code != CURLE_OK &&
+        session && code != CURLE_COULDNT_CONNECT)
+        transfer.authenticated = true;
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 

@@ -41,10 +41,27 @@ struct DeliveryResult {
     bool ok() const { return outcome == Delivered; }
 };
 
+// Several messages over one connection: a delivery given the session
+// leaves its connection (logged in) to the next delivery of the session to
+// the same server and account, so a run of many messages connects and logs
+// in once. A connection the server closed meanwhile is made anew.
+class MailSession {
+public:
+    MailSession();
+    ~MailSession();
+    MailSession(const MailSession &) = delete;
+    MailSession &operator=(const MailSession &) = delete;
+    void *handle() const { return share_; } // the transfers' shared connection cache
+
+private:
+    void *share_ = nullptr;
+};
+
 // ConnectFailed covers everything up to a successful login (name lookup,
 // connection, TLS handshake and certificate, authentication); SendFailed
-// anything after it.
+// anything after it. `session` (may be null): the connection to use and
+// keep.
 DeliveryResult DeliverMail(const SmtpServer &server, const QString &login,
                            const QString &password, const QString &envelopeFrom,
                            const QStringList &recipients, const QByteArray &message,
-                           const UploadProgress &progress = {});
+                           const UploadProgress &progress = {}, MailSession *session = nullptr);

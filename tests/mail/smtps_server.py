@@ -5,7 +5,8 @@ usage: smtps_server.py CERT KEY OUTDIR USER PASSWORD [normal|drop|silent]
 
 Accepts LOGIN (and PLAIN) authentication for one user and password only.
 Each message received is written to OUTDIR as N.from, N.rcpt (one recipient
-a line) and N.eml (the content as received). In "drop" mode the server
+a line), N.peer (the client's address and port) and N.eml (the content as
+received). In "drop" mode the server
 closes the connection as soon as the client starts the message content; in
 "dropafter:N" mode it does so once N messages were received; in "silent"
 mode it never answers it. In every mode a recipient whose address begins
@@ -44,6 +45,10 @@ class Store:
             f.write(envelope.mail_from)
         with open(base + ".rcpt", "w") as f:
             f.write("\n".join(envelope.rcpt_tos))
+        # The client's end of the connection: messages sent over one
+        # connection name the same one.
+        with open(base + ".peer", "w") as f:
+            f.write("%s:%s" % tuple(session.peer[:2]))
         os.rename(base + ".eml.part", base + ".eml")
         return "250 OK"
 

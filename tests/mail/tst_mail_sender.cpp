@@ -64,6 +64,7 @@ private slots:
     void sendFailures();
     void refusalToldFromLostConnection_data();
     void refusalToldFromLostConnection();
+    void sessionSendsOverOneConnection();
 
 private:
     QStringList received() const
@@ -262,6 +263,38 @@ void TestMailSender::refusalToldFromLostConnection()
     if (!refusal.isEmpty())
         QVERIFY2(result.reason.contains(refusal), qPrintable(result.reason));
     QVERIFY(received().isEmpty());
+}
+
+// A run of messages through one session connects and logs in once; a
+// refused recipient fails that message only and the session goes on. Without
+// a session each message connects anew.
+void TestMailSender::sessionSendsOverOneConnection()
+{
+    SmtpsServer server(dir_.path(), outDir_);
+    QVERIFY(server.port() > 0);
+    qputenv("TESSELMAR_SMTP_PORT", QByteArray::number(server.port()));
+    auto deliver = [](const QString &to, MailSession *session) {
+        const ComposedMail mail = ComposeMessage(MailDraft{kUser, QString(), to, "Assunto", "Olá", {}});
+        return DeliverMail(ConfiguredSmtpServer(), kUser, kPassword, kUser, mail.recipients, mail.bytes, {}, session);
+    };
+    {
+        MailSession session;
+        QVERIFY(deliver("ana@exemplo.pt", &session).ok());
+        QVERIFY(deliver("rui@exemplo.pt", &session).ok());
+        // A refused recipient: the session goes on, over a new connection.
+        const DeliveryResult refused = deliver("recusado@exemplo.pt", &session);
+        QCOMPARE(refused.outcome, DeliveryResult::SendFailed);
+        QVERIFY2(!refused.refusal.isEmpty(), qPrintable(refused.reason));
+        QVERIFY(deliver("ema@exemplo.pt", &session).ok());
+    }
+    QVERIFY(deliver("eva@exemplo.pt", nullptr).ok());
+    QVERIFY(deliver("ivo@exemplo.pt", nullptr).ok());
+    QCOMPARE(received().size(), 5);
+    auto peer = [this](int n) { return ReadAll(QDir(outDir_).filePath(QStringLiteral("%1.peer").arg(n))); };
+    QVERIFY(!peer(1).isEmpty());
+    QCOMPARE(peer(2), peer(1));
+    QVERIFY(peer(4) != peer(3));
+    QVERIFY(peer(5) != peer(4));
 }
 
 QTEST_MAIN(TestMailSender)
