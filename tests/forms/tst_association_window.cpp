@@ -1,6 +1,7 @@
 // The association window on a real server: the first save on an empty
 // database (with the general activity), the name check and its colour, the
-// officers page and the office dialog, the logo.
+// accounts (IBAN, BIC, SEPA creditor identifier) checked and stored
+// compact, the officers page and the office dialog, the logo.
 #include "app/window_classes.h"
 #include "forms/members/association_window.h"
 #include "forms/members/office_window.h"
@@ -164,14 +165,74 @@ private slots:
             QVERIFY2(script.texts().first().contains(QString::fromUtf8(c.said)), qPrintable(script.texts().first()));
             QCOMPARE(f.scalar(stored).toString(), QString::fromUtf8(c.kept));
         }
+        // Shown in groups of four once stored, in an edit wide enough for
+        // a Portuguese IBAN so printed.
+        auto *edit = w.findChild<DBEdit *>("dbedtIBAN");
+        QCOMPARE(edit->text(), QStringLiteral("GB29 NWBK 6016 1331 9268 19"));
+        const QString grouped = QStringLiteral("PT50 0002 0123 1234 5678 9015 4");
+        QVERIFY(edit->contentsRect().width() - 8 >= edit->fontMetrics().horizontalAdvance(grouped));
+        typeInto(&w, "dbedtIBAN", grouped);
+        click(w, "btnSave");
+        QCOMPARE(f.scalar(stored).toString(), QStringLiteral("PT50000201231234567890154"));
+        QCOMPARE(edit->text(), grouped);
         // Emptied: stored as none.
         script.clear();
-        auto *edit = w.findChild<DBEdit *>("dbedtIBAN");
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         click(w, "btnSave");
         QCOMPARE(script.texts(), QStringList{Saved});
         QCOMPARE(f.scalar(stored).toString(), QStringLiteral("-"));
+    }
+
+    // The association as creditor of direct debits: the BIC and the SEPA
+    // creditor identifier are checked on save; a wrong one is refused
+    // naming its field, nothing is stored and the typed text stays in the
+    // edit; a right one is stored without spaces, in capitals.
+    void creditorDataIsChecked_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusedField"); // empty: saved
+        QTest::addColumn<QString>("stored");
+        const QString bic = QStringLiteral("dbedtBIC"), creditor = QStringLiteral("dbedtIdCredor");
+        const QString creditorField = QStringLiteral("Identificador de credor SEPA");
+        QTest::newRow("BIC of 7") << bic << "CGDIPTP" << "BIC" << "-";
+        QTest::newRow("BIC with a digit for the country") << bic << "CGDI1TPL" << "BIC" << "-";
+        QTest::newRow("BIC of 8, small letters") << bic << "cgdi ptpl" << "" << "CGDIPTPL";
+        QTest::newRow("BIC of 11") << bic << "CGDIPTPLXXX" << "" << "CGDIPTPLXXX";
+        QTest::newRow("creditor identifier, wrong check digits") << creditor << "PT74ZZZ123456" << creditorField << "-";
+        QTest::newRow("creditor identifier, no country") << creditor << "73ZZZ123456" << creditorField << "-";
+        QTest::newRow("creditor identifier, spaced") << creditor << "pt73 zzz 123456" << "" << "PT73ZZZ123456";
+        QTest::newRow("creditor identifier of Germany") << creditor << "DE98ZZZ09999999999" << ""
+                                                        << "DE98ZZZ09999999999";
+    }
+    void creditorDataIsChecked()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusedField);
+        QFETCH(QString, stored);
+        ModuleFixture f;
+        f.addAssociation();
+        TfmMain main(f.dm());
+        TfmFormularioAssoc w(&main);
+        w.show();
+        prompt::Script script;
+        const QString column = edit == QLatin1String("dbedtBIC") ? QStringLiteral("bic") : QStringLiteral("sepa_id_credor");
+        typeInto(&w, qPrintable(edit), typed);
+        click(w, "btnSave");
+        QCOMPARE(script.texts().size(), 1);
+        if (refusedField.isEmpty()) {
+            QCOMPARE(script.texts().first(), Saved);
+        } else {
+            QVERIFY2(script.texts().first().startsWith(QStringLiteral("Impossível guardar!\r\nO campo \"") +
+                                                       refusedField + QStringLiteral("\"")),
+                     qPrintable(script.texts().first()));
+            QCOMPARE(script.shown().first().kind, MsgKind::Warning);
+            QCOMPARE(w.findChild<DBEdit *>(edit)->text(), typed);
+            QVERIFY(f->ztAssociacao->isEditing());
+        }
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COALESCE(%1, '-') FROM associacao").arg(column)).toString(), stored);
     }
 
     void aSearchLeftOnTheActivitiesMakesNoSecondGeneralActivity()

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "domain/identity.h"
+#include "domain/sepa_rules.h"
 #include "platform/busy_cursor.h"
 #include "platform/prompt/prompt.h"
 #include "ui/common/data_widgets.h"
@@ -28,11 +29,31 @@ namespace {
 const char *const RequiredHint = "(*) Campo(s) de preenchimento Obrigatório.";
 const char *const LightRed = "QLineEdit { background-color: rgb(255,234,234); }";
 constexpr int LogoBox = 110;
+// The right-hand column of the "Geral" page: the logo and the accounts.
+constexpr int RightColumn = 456;
+constexpr int RightWidth = 236;
+
+// The association's IBAN: typed as the user likes, shown in groups of four
+// while it is not being edited (the field keeps it compact once saved).
+class IbanEdit : public DBEdit {
+public:
+    IbanEdit(ds::DataSet *association, QWidget *parent) : DBEdit(association, QStringLiteral("iban"), parent) {}
+
+protected:
+    void refresh() override
+    {
+        DBEdit::refresh();
+        setMaxLength(42); // 34 characters and their 8 spaces
+        if (hasFocus() || text().isEmpty() || text().contains(QLatin1Char(' ')))
+            return;
+        setText(IBANPrinted(text()));
+    }
+};
 
 } // namespace
 
 TfmFormularioAssoc::TfmFormularioAssoc(QWidget *parent)
-    : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(780, 560),
+    : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(820, 560),
                    {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
                     {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { association_->cancel(); }},
                     {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { print(); }},
@@ -121,18 +142,39 @@ QWidget *TfmFormularioAssoc::buildGeneralPage()
     heading(QStringLiteral("Observações"), 8, 344, 436);
     memo(QStringLiteral("Observações:"), "dbmObservacoes", "observacoes", 376, 92);
 
-    // The account members pay their dues into, printed on their statements.
-    heading(QStringLiteral("Pagamento de Quotas"), 456, 244, 190);
-    dbedtIBAN_ = edit(QStringLiteral("IBAN:"), "dbedtIBAN", "iban", 464, 464, 300, 182, 182);
-    dbedtIBAN_->setMaxLength(42); // 34 characters, in groups of four
-    lastCaption->setGeometry(464, 276, 182, 20);
+    // The account members pay their dues into, printed on their statements,
+    // and the association as the creditor of direct debits. Each caption
+    // sits above its edit, the edits as wide as the column: the IBAN shows
+    // in groups of four.
+    heading(QStringLiteral("Pagamento de Quotas"), RightColumn, 212, RightWidth);
+    auto stacked = [&](const QString &caption, const char *name, const char *field, int top, int width) {
+        auto *e = new DBEdit(association_, QString::fromLatin1(field), page);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(RightColumn + 8, top + 22, width, 24);
+        AddCaption(page, caption, e, RightColumn + 8, top, RightWidth - 16)->setGeometry(RightColumn + 8, top,
+                                                                                        RightWidth - 16, 20);
+        return e;
+    };
+    dbedtIBAN_ = new IbanEdit(association_, page);
+    dbedtIBAN_->setObjectName(QStringLiteral("dbedtIBAN"));
+    dbedtIBAN_->setGeometry(RightColumn + 8, 266, RightWidth - 16, 24);
+    AddCaption(page, QStringLiteral("IBAN:"), dbedtIBAN_, RightColumn + 8, 244, RightWidth - 16)
+        ->setGeometry(RightColumn + 8, 244, RightWidth - 16, 20);
+    dbedtBIC_ = stacked(QStringLiteral("BIC:"), "dbedtBIC", "bic", 298, 120);
+    dbedtBIC_->setToolTip(QStringLiteral("Código do banco (SWIFT), facultativo"));
+    dbedtBIC_->setAccessibleDescription(dbedtBIC_->toolTip());
+    dbedtCreditorId_ = stacked(QStringLiteral("Identificador de credor SEPA:"), "dbedtIdCredor", "sepa_id_credor",
+                               352, RightWidth - 16);
+    dbedtCreditorId_->setToolTip(QStringLiteral("Atribuído pelo banco para cobranças por Débito Directo, por "
+                                                "exemplo PT12ZZZ123456"));
+    dbedtCreditorId_->setAccessibleDescription(dbedtCreditorId_->toolTip());
 
-    heading(QStringLiteral("Logotipo"), 456, 8, 190);
+    heading(QStringLiteral("Logotipo"), RightColumn, 8, RightWidth);
     imgLogo_ = new QLabel(page);
     imgLogo_->setObjectName(QStringLiteral("imgLogo"));
     imgLogo_->setToolTip(QStringLiteral("Logotipo da Associação (250x250)"));
     imgLogo_->setAccessibleName(QStringLiteral("Logotipo da Associação"));
-    imgLogo_->setGeometry(456 + (190 - LogoBox - 2) / 2, 42, LogoBox + 2, LogoBox + 2);
+    imgLogo_->setGeometry(RightColumn + (RightWidth - LogoBox - 2) / 2, 42, LogoBox + 2, LogoBox + 2);
     imgLogo_->setAlignment(Qt::AlignCenter);
     imgLogo_->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid rgb(164,182,210); }"));
     auto *logoButton = AddHintedButton(page, QStringLiteral("btnLogo"), QStringLiteral("Logotipo"),
@@ -152,7 +194,7 @@ QWidget *TfmFormularioAssoc::buildOfficersPage()
     dbgridCargos_ = new DataGrid(page);
     dbgridCargos_->setObjectName(QStringLiteral("dbgridCargos"));
     dbgridCargos_->setAccessibleName(QStringLiteral("Cargos - Órgãos Sociais"));
-    dbgridCargos_->setGeometry(8, 8, 640, 420);
+    dbgridCargos_->setGeometry(8, 8, RightColumn + RightWidth - 8, 420);
     dbgridCargos_->setDataSet(officers_);
     QFont title = font();
     title.setBold(true);
@@ -222,16 +264,36 @@ bool TfmFormularioAssoc::checkBeforeSave()
         dbedtNome_->setFocus();
         return false;
     }
-    // The IBAN is kept without spaces, in capitals; a wrong one is refused
-    // with what is wrong with it.
-    const QString iban = IBANCompact(association_->value(QStringLiteral("iban")).toString());
-    if (const QString problem = IBANProblem(iban); !problem.isEmpty()) {
-        ShowMessageDialog(QStringLiteral("Impossível guardar!\r\n") + problem, MsgKind::Warning, mbOK);
-        dbedtIBAN_->setFocus();
-        return false;
+    // The IBAN, the BIC and the creditor identifier are kept without spaces,
+    // in capitals; a wrong one is refused with what is wrong with it, and
+    // what was typed stays for the user to mend.
+    const struct {
+        const char *field;
+        const char *caption;
+        QString (*compact)(const QString &);
+        QString (*problem)(const QString &);
+        DBEdit *edit;
+    } accounts[] = {
+        {"iban", "IBAN", IBANCompact, IBANProblem, dbedtIBAN_},
+        {"bic", "BIC", IBANCompact, BICProblem, dbedtBIC_},
+        {"sepa_id_credor", "Identificador de credor SEPA", CreditorIdCompact, CreditorIdProblem, dbedtCreditorId_},
+    };
+    for (const auto &a : accounts) {
+        const QString typed = association_->value(QString::fromLatin1(a.field)).toString();
+        if (const QString problem = a.problem(a.compact(typed)); !problem.isEmpty()) {
+            ShowMessageDialog(QStringLiteral("Impossível guardar!\r\nO campo \"%1\" não está correcto:\r\n%2")
+                                  .arg(QString::fromUtf8(a.caption), problem),
+                              MsgKind::Warning, mbOK);
+            a.edit->setFocus();
+            return false;
+        }
     }
-    if (association_->value(QStringLiteral("iban")).toString() != iban)
-        association_->setValue(QStringLiteral("iban"), iban.isEmpty() ? QVariant() : QVariant(iban));
+    for (const auto &a : accounts) {
+        const QString field = QString::fromLatin1(a.field);
+        const QString compact = a.compact(association_->value(field).toString());
+        if (association_->value(field).toString() != compact)
+            association_->setValue(field, compact.isEmpty() ? QVariant() : QVariant(compact));
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The association record: its name, tax number, address, contacts, notes
 // and logo on the "Geral" page, its officers on the "Cargos - Órgãos
-// Sociais" page, and the IBAN members pay their dues into. Its first save
-// also creates the general activity.
+// Sociais" page, the IBAN members pay their dues into and the association's
+// data as the creditor of direct debits (BIC, SEPA creditor identifier).
+// Its first save also creates the general activity.
 #include "ui/common/record_window.h"
 
 class DataGrid;
@@ -47,6 +48,8 @@ private:
     DBEdit *dbedtNome_;
     DBEdit *dbedtLocalidade_;
     DBEdit *dbedtIBAN_;
+    DBEdit *dbedtBIC_;
+    DBEdit *dbedtCreditorId_;
     QLabel *imgLogo_;
     DataGrid *dbgridCargos_;
     QList<QPushButton *> officerButtons_;
