@@ -1,10 +1,11 @@
 #include "receipts/receipt_issue.h"
 
 #include "data/data_module.h"
+#include "data/receipt_store.h"
+#include "data/receipt_text.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_table.h"
-#include "receipts/receipt_text.h"
 #include "ui/common/controls_suspended.h"
 #include "ui/common/grid_editing.h"
 #include "ui/common/window_services.h"
@@ -88,9 +89,7 @@ void CancelReceipts(const QList<qint64> &receiptIds, const QString &reason)
 {
     if (receiptIds.isEmpty())
         return;
-    DM()->_db.exec(QStringLiteral("UPDATE recibo_header SET enabled = 1, motivo_anulacao = ? WHERE id IN (") +
-                       idList(receiptIds) + QLatin1Char(')'),
-                   {reason.left(255)});
+    CancelStoredReceipts(*DM(), receiptIds, reason);
     ds::DataSet &receipts = ReceiptTable();
     if (receipts.isActive() && !receipts.isEditing())
         receipts.refresh();
@@ -191,16 +190,8 @@ ReceiptIssue ImprimirRecibo(const QList<qint64> &dueIds)
     qint64 number = 0;
     const bool stored_ = dm.RunInTransaction(
         [&]() {
-            QSqlQuery next = dm._db.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM recibo_header FOR UPDATE"));
-            number = next.next() ? next.value(0).toLongLong() : 1;
-            dm._db.exec(QStringLiteral("INSERT INTO recibo_header (id, id_assoc, id_socio, nome_socio, data_emisao, "
-                                       "montante, total_desconto, total_total, montante_extenso, ano, mes, dia, "
-                                       "enabled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                        {number, dm.CurrentAssociationId(), member, name, today, text.paid, text.discount, text.paid,
-                         text.text(), today.year(), today.month(), today.day()});
-            for (qint64 due : std::as_const(coveredIds))
-                dm._db.exec(QStringLiteral("INSERT INTO recibo_details (id_recibo, id_socio, id_quota) VALUES (?, ?, ?)"),
-                            {number, member, due});
+            const ReceiptToStore receipt{member, name, today, text.paid, text.discount, text.text(), coveredIds};
+            number = StoreReceipts(dm, {receipt}).value(0);
         },
         QStringLiteral("Não foi possível emitir o recibo; nada foi guardado."), {&receipts});
     if (!stored_)

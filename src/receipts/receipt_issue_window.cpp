@@ -1,9 +1,9 @@
 #include "receipts/receipt_issue_window.h"
 
 #include "data/data_module.h"
+#include "data/receipt_text.h"
 #include "platform/prompt/prompt.h"
 #include "receipts/receipt_table.h"
-#include "receipts/receipt_text.h"
 #include "ui/common/db_edit.h"
 #include "ui/common/db_memo.h"
 #include "ui/common/text_checks.h"

@@ -1,8 +1,8 @@
 #include "receipts/receipt_list_window.h"
 
 #include "data/data_module.h"
+#include "data/receipt_text.h"
 #include "receipts/receipt_table.h"
-#include "receipts/receipt_text.h"
 #include "ui/common/grid_helpers.h"
 #include "ui/common/window_services.h"
 

@@ -1,7 +1,7 @@
 // The receipt text composed from the selected dues rows: the member line,
 // the amount in words, the options, the months and their year, the totals,
 // and the means of payment put on its last line once.
-#include "receipts/receipt_text.h"
+#include "data/receipt_text.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "receipts/receipt_text.h"
+#include "data/receipt_text.h"
 
 #include "domain/extenso.h"
 #include "domain/money.h"
