@@ -2,6 +2,8 @@
 
 #include "data/data_module.h"
 #include "data/reminder_register.h"
+#include "data/statement_data.h"
+#include "data/write_scope.h"
 #include "domain/money.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_message.h"
@@ -215,6 +217,9 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
     }
     const QString statement = work.filePath(QStringLiteral("extrato_quotas.pdf"));
     const SmtpServer server = ConfiguredSmtpServer();
+    // One connection and one login for the whole run.
+    MailSession session;
+    const StatementSender sender = FindStatementSender(dm);
     const ReminderText text = ReminderLevelText(dm, choice.level);
     const QString association = AssociationTitle(dm);
 
@@ -238,7 +243,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         };
 
         QString error;
-        if (!WriteStatementPdf(dm, m.id, statement, &error, activity)) {
+        if (!WriteStatementPdf(dm, m.id, sender, dues, statement, &error)) {
             fail(QStringLiteral("Não foi possível preparar o extrato: %1").arg(error));
             if (progress)
                 progress->step();
@@ -261,14 +266,19 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
         }
         // The display repaints and answers while the message is on its way.
         const DeliveryResult delivery = DeliverMail(server, from->address, from->password, from->address,
-                                                    mail.recipients, mail.bytes, [progress](qint64, qint64) {
+                                                    mail.recipients, mail.bytes,
+                                                    [progress](qint64, qint64) {
                                                         if (progress)
                                                             progress->setValue(progress->value());
-                                                    });
+                                                    },
+                                                    &session);
         if (delivery.ok()) {
+            // The reminder and its row of the mail log, kept together.
+            WriteScope scope(dm, {dm.ztEmails});
             RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderSent), DueIds(dues));
-            ++result.sent;
             LogSentMessage(dm, LogCategory, draft.recipients, draft.subject, draft.body, today, &result.notes);
+            scope.commit();
+            ++result.sent;
         } else if (delivery.outcome == DeliveryResult::SendFailed && !delivery.refusal.isEmpty()) {
             fail(delivery.refusal);
         } else {

@@ -37,8 +37,9 @@ struct Statement {
     qint64 totalCents = 0;
 };
 
-// The member's statement; null when there is no such member.
-std::shared_ptr<const Statement> ReadStatement(TDMDB &dm, qint64 member, qint64 activity, const StatementSender &sender)
+// The member's statement of `dues`; null when there is no such member.
+std::shared_ptr<const Statement> StatementOf(TDMDB &dm, qint64 member, const StatementSender &sender,
+                                            QList<OwedDue> dues)
 {
     const std::optional<StatementMember> found = FindStatementMember(dm, member);
     if (!found)
@@ -46,9 +47,15 @@ std::shared_ptr<const Statement> ReadStatement(TDMDB &dm, qint64 member, qint64 
     auto s = std::make_shared<Statement>();
     s->member = *found;
     s->sender = sender;
-    s->dues = MemberOwedDues(dm, member, activity);
+    s->dues = std::move(dues);
     s->totalCents = OwedTotalCents(s->dues);
     return s;
+}
+
+// The member's statement of what it owes now.
+std::shared_ptr<const Statement> ReadStatement(TDMDB &dm, qint64 member, qint64 activity, const StatementSender &sender)
+{
+    return StatementOf(dm, member, sender, MemberOwedDues(dm, member, activity));
 }
 
 QString Euros(qint64 cents) { return EuroText(FromCents(cents)); }
@@ -276,7 +283,20 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
 bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity)
 {
     try {
-        const std::shared_ptr<const Statement> s = ReadStatement(dm, member, activity, FindStatementSender(dm));
+        return WriteStatementPdf(dm, member, FindStatementSender(dm), MemberOwedDues(dm, member, activity), file,
+                                 error);
+    } catch (const ds::DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool WriteStatementPdf(TDMDB &dm, qint64 member, const StatementSender &sender, const QList<OwedDue> &dues,
+                       const QString &file, QString *error)
+{
+    try {
+        const std::shared_ptr<const Statement> s = StatementOf(dm, member, sender, dues);
         if (!s) {
             if (error)
                 *error = QStringLiteral("O sócio %1 não existe.").arg(member);

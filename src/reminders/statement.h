@@ -3,6 +3,8 @@
 // layout and as a PDF, and the reminder letters: one PDF, one page per
 // member (more when the list is long), the address placed for a DL window
 // envelope with the window on the left.
+#include "data/reminder_register.h"
+#include "data/statement_data.h"
 #include "platform/report/report_layout.h"
 
 #include <QList>
@@ -17,6 +19,10 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity = 0);
 // Writes one member's statement to `file` as PDF (as the preview's "Guardar
 // PDF" writes it); false with `error`.
 bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity = 0);
+// The same of the dues and sender the caller has read (a run reads the
+// sender once and each member's dues as it reaches them).
+bool WriteStatementPdf(TDMDB &dm, qint64 member, const StatementSender &sender, const QList<OwedDue> &dues,
+                       const QString &file, QString *error);
 // One PDF of letters, one page per member, for printing and a DL window
 // envelope (window on the left): the level's subject and opening text, the
 // member's statement lines, the total and how to pay. Reads members one at
