@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "data/sepa_collections.h"
 #include "data/statement_data.h"
+#include "data/write_scope.h"
 #include "domain/identity.h"
 #include "domain/mail_address.h"
 #include "domain/money.h"
@@ -217,6 +218,8 @@ PrenoticeResult SendPrenotices(TDMDB &dm, qint64 collection, const QString &lett
             QFile::remove(file);
             return result;
         }
+        // The letters written are recorded together.
+        WriteScope scope(dm);
         for (qsizetype i = 0; i < letters.size(); ++i) {
             if (ok && written[i]) {
                 RecordPrenotice(dm, letters[i].id, QString::fromLatin1(ChannelLetter));
@@ -227,6 +230,7 @@ PrenoticeResult SendPrenotices(TDMDB &dm, qint64 collection, const QString &lett
                                                ok ? QStringLiteral("o sócio já não está no registo.") : error);
             }
         }
+        scope.commit();
         if (ok)
             result.lettersPdf = QFileInfo(file).absoluteFilePath();
         if (progress) {
@@ -238,6 +242,7 @@ PrenoticeResult SendPrenotices(TDMDB &dm, qint64 collection, const QString &lett
     if (emails.isEmpty())
         return result;
     const SmtpServer server = ConfiguredSmtpServer();
+    MailSession session; // one connection and one login for the whole run
     const QDate today = QDate::currentDate();
     for (const CollectionLine &line : std::as_const(emails)) {
         if (cancelled())
@@ -259,15 +264,20 @@ PrenoticeResult SendPrenotices(TDMDB &dm, qint64 collection, const QString &lett
             continue;
         }
         // The display repaints and answers while the message is on its way.
-        const DeliveryResult delivery = DeliverMail(server, from->address, from->password, from->address,
-                                                    mail.recipients, mail.bytes, [progress](qint64, qint64) {
-                                                        if (progress)
-                                                            progress->setValue(progress->value());
-                                                    });
+        const DeliveryResult delivery = DeliverMail(
+            server, from->address, from->password, from->address, mail.recipients, mail.bytes,
+            [progress](qint64, qint64) {
+                if (progress)
+                    progress->setValue(progress->value());
+            },
+            &session);
         if (delivery.ok()) {
+            // The record and its row of the mail log, kept together.
+            WriteScope scope(dm, {dm.ztEmails});
             RecordPrenotice(dm, line.id, QString::fromLatin1(ChannelEmail), today);
-            ++result.sent;
             LogSentMessage(dm, LogCategory, draft.recipients, draft.subject, draft.body, today, &result.notes);
+            scope.commit();
+            ++result.sent;
         } else if (delivery.outcome == DeliveryResult::SendFailed && !delivery.refusal.isEmpty()) {
             ++result.failed;
             result.failures << FailureLine(line, delivery.refusal);
