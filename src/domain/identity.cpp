@@ -91,14 +91,28 @@ namespace {
 
 bool IsAsciiLetter(QChar c) { return c >= u'A' && c <= u'Z'; }
 
-// The lengths of the IBANs of the countries members most often bank in.
+// The lengths of the IBANs of the countries in the SEPA scheme, as the ISO
+// 13616 registry has them: the EU and EEA, Switzerland, the United Kingdom,
+// Monaco, San Marino, Andorra, the Vatican and Gibraltar, and the countries
+// admitted lately (Albania, Moldova, Montenegro, North Macedonia). The
+// French overseas territories use FR; some older documents print their IBANs
+// with the territory's own code and the French length.
 int KnownIBANLength(const QString &country)
 {
     static const struct {
         const char *country;
         int length;
-    } lengths[] = {{"PT", 25}, {"ES", 24}, {"FR", 27}, {"DE", 22}, {"GB", 22}, {"IT", 27}, {"NL", 18},
-                   {"BE", 16}, {"LU", 20}, {"CH", 21}, {"IE", 22}, {"AT", 20}, {"AD", 24}};
+    } lengths[] = {
+        {"AD", 24}, {"AL", 28}, {"AT", 20}, {"BE", 16}, {"BG", 22}, {"CH", 21}, {"CY", 28}, {"CZ", 24},
+        {"DE", 22}, {"DK", 18}, {"EE", 20}, {"ES", 24}, {"FI", 18}, {"FR", 27}, {"GB", 22}, {"GI", 23},
+        {"GR", 27}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IS", 26}, {"IT", 27}, {"LI", 21}, {"LT", 20},
+        {"LU", 20}, {"LV", 21}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MT", 31}, {"NL", 18},
+        {"NO", 15}, {"PL", 28}, {"PT", 25}, {"RO", 24}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27},
+        {"VA", 22},
+        // French territories
+        {"BL", 27}, {"GF", 27}, {"GP", 27}, {"MF", 27}, {"MQ", 27}, {"NC", 27}, {"PF", 27}, {"PM", 27},
+        {"RE", 27}, {"TF", 27}, {"WF", 27}, {"YT", 27},
+    };
     for (const auto &l : lengths)
         if (country == QLatin1String(l.country))
             return l.length;
@@ -163,6 +177,12 @@ QString IBANProblem(const QString &text)
     if (IBANRemainder(iban) != 1)
         return QStringLiteral("O IBAN não está correcto: os algarismos de controlo não conferem com o resto do "
                               "número. Verifique se foi bem copiado.");
+    // A Portuguese IBAN holds the NIB, whose own check digits catch what the
+    // IBAN's may let through.
+    if (country == QLatin1String("PT") && !CheckNIB(iban.mid(4)))
+        return QStringLiteral("O NIB dentro do IBAN (os 21 algarismos depois de %1) não está correcto: os seus dois "
+                              "últimos algarismos não conferem com os outros. Verifique se foi bem copiado.")
+            .arg(iban.left(4));
     return QString();
 }
 

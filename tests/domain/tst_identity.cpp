@@ -172,6 +172,45 @@ void TestIdentity::checkIBAN_data()
     QTest::newRow("punctuation") << "PT50-0002-0123-1234-5678-9015-4" << false << "letras e algarismos";
     QTest::newRow("unknown country, too short") << "XK051212012345" << false << "entre 15 e 34";
     QTest::newRow("empty") << "" << false << "";
+
+    // The registry's examples of SEPA countries, each at its own length.
+    QTest::newRow("Portuguese, another bank") << "PT50003300004567890123437" << true << "";
+    QTest::newRow("Spanish") << "ES91 2100 0418 4502 0005 1332" << true << "";
+    QTest::newRow("French, letter in the account") << "FR14 2004 1010 0505 0001 3M02 606" << true << "";
+    QTest::newRow("French territory with its own code") << "RE4220041010050500013M02606" << true << "";
+    QTest::newRow("Irish") << "IE29 AIBK 9311 5212 3456 78" << true << "";
+    QTest::newRow("Maltese, 31 characters") << "MT84 MALT 0110 0001 2345 MTLC AST0 01S" << true << "";
+    QTest::newRow("Norwegian, 15 characters") << "NO93 8601 1117 947" << true << "";
+    QTest::newRow("Belgian") << "BE68539007547034" << true << "";
+    QTest::newRow("Italian") << "IT60X0542811101000000123456" << true << "";
+    QTest::newRow("Dutch") << "NL91ABNA0417164300" << true << "";
+    QTest::newRow("Swiss") << "CH9300762011623852957" << true << "";
+    QTest::newRow("Austrian") << "AT611904300234573201" << true << "";
+    QTest::newRow("Bulgarian") << "BG80BNBG96611020345678" << true << "";
+    QTest::newRow("Croatian") << "HR1210010051863000160" << true << "";
+    QTest::newRow("Greek") << "GR1601101250000000012300695" << true << "";
+    QTest::newRow("Hungarian") << "HU42117730161111101800000000" << true << "";
+    QTest::newRow("Polish") << "PL61109010140000071219812874" << true << "";
+    QTest::newRow("Slovak") << "SK3112000000198742637541" << true << "";
+    QTest::newRow("Swedish") << "SE4550000000058398257466" << true << "";
+    QTest::newRow("Gibraltar") << "GI75NWBK000000007099453" << true << "";
+    QTest::newRow("Monaco") << "MC5811222000010123456789030" << true << "";
+    QTest::newRow("San Marino") << "SM86U0322509800000000270100" << true << "";
+    QTest::newRow("Vatican") << "VA59001123000012345678" << true << "";
+    QTest::newRow("Spanish, check digits changed") << "ES9221000418450200051332" << false << "controlo";
+    QTest::newRow("Maltese, letter changed") << "MT84MALT011000012345MTLCAST001T" << false << "controlo";
+    QTest::newRow("French, two digits swapped") << "FR1420041010050500013M02660" << false << "controlo";
+    QTest::newRow("Maltese, 30 characters") << "MT84MALT011000012345MTLCAST001" << false << "31 caracteres";
+    QTest::newRow("Norwegian, 16 characters") << "NO938601111794700" << false << "15 caracteres";
+    QTest::newRow("Swedish, 23 characters") << "SE455000000005839825746" << false << "24 caracteres";
+    QTest::newRow("Gibraltar, 22 characters") << "GI75NWBK00000000709945" << false << "23 caracteres";
+    QTest::newRow("Vatican, 23 characters") << "VA590011230000123456780" << false << "22 caracteres";
+    QTest::newRow("French territory, 26 characters") << "RE4220041010050500013M0260" << false << "27 caracteres";
+    QTest::newRow("Portuguese, letter at the end") << "PT5000020123123456789015A" << false << "só tem algarismos";
+    // NIB 0033 0000 45678901234 with check digits 99 instead of 37, and the
+    // IBAN's check digits made to fit it: only the NIB's own check finds it.
+    QTest::newRow("Portuguese, NIB check digits wrong")
+        << "PT25003300004567890123499" << false << "NIB dentro do IBAN";
 }
 
 void TestIdentity::checkIBAN()

@@ -144,14 +144,14 @@ void TestSepaRules::sameBank_data()
     QTest::addColumn<QString>("bicB");
     QTest::addColumn<bool>("expected");
     const QString cgd = "PT50003501230000012345605";
-    const QString cgdOther = "PT50003599990000054321005";
+    const QString cgdOther = "PT50003599990000054321073";
     const QString bank2 = "PT50000201231234567890154";
     QTest::newRow("same BIC, head office and branch") << bank2 << "CGDIPTPL" << cgd << "cgdi ptpl xxx" << true;
     // The BICs, when both are known, win over the IBANs.
     QTest::newRow("other BIC, same bank code") << cgd << "CGDIPTPL" << cgdOther << "BCOMPTPL" << false;
     QTest::newRow("same bank code, one BIC") << cgd << "CGDIPTPL" << cgdOther << "" << true;
     QTest::newRow("same bank code, no BIC") << cgd << ""
-                                            << "pt50 0035 9999 0000 0543 2100 5"
+                                            << "pt50 0035 9999 0000 0543 2107 3"
                                             << "" << true;
     QTest::newRow("other bank code") << cgd << "" << bank2 << "" << false;
     QTest::newRow("same code, other country") << cgd << ""
