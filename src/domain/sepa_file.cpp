@@ -380,6 +380,18 @@ bool EndsWith(const QStringList &path, std::initializer_list<const char *> tail)
     return true;
 }
 
+// "a cobrança inteira (motivo AM05: …)", or without the reason's words
+// when the code is not one the program knows.
+QString RefusalText(const QString &what, const QString &reason)
+{
+    if (reason.isEmpty())
+        return what;
+    const QString text = ReturnReasonText(reason);
+    if (text.endsWith(reason))
+        return QStringLiteral("%1 (motivo %2)").arg(what, reason);
+    return QStringLiteral("%1 (motivo %2: %3)").arg(what, reason, text);
+}
+
 } // namespace
 
 QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
@@ -399,6 +411,11 @@ QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
     // The status of the PmtInf a pain.002 transaction belongs to: a
     // transaction without its own status shares it.
     QString paymentInfoStatus;
+    // Refusals of a whole file or batch that name no transaction: the
+    // treasurer must hear of them even though no debit can be marked.
+    QString groupStatus, groupReason, paymentInfoId, paymentInfoReason;
+    bool paymentInfoHasTransactions = false;
+    QStringList refusedWhole;
 
     const auto startTransaction = [&] {
         inTransaction = true;
@@ -432,11 +449,15 @@ QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
             text.clear();
             if (kind == AnswerKind::None && path.size() <= 2)
                 kind = KindOf(name);
-            if (kind == AnswerKind::StatusReport && name == QLatin1String("OrgnlPmtInfAndSts"))
+            if (kind == AnswerKind::StatusReport && name == QLatin1String("OrgnlPmtInfAndSts")) {
                 paymentInfoStatus.clear();
-            else if (kind == AnswerKind::StatusReport && name == QLatin1String("TxInfAndSts"))
+                paymentInfoId.clear();
+                paymentInfoReason.clear();
+                paymentInfoHasTransactions = false;
+            } else if (kind == AnswerKind::StatusReport && name == QLatin1String("TxInfAndSts")) {
                 startTransaction();
-            else if (kind == AnswerKind::Notification && name == QLatin1String("TxDtls"))
+                paymentInfoHasTransactions = true;
+            } else if (kind == AnswerKind::Notification && name == QLatin1String("TxDtls"))
                 startTransaction();
             else if (kind == AnswerKind::Notification && inTransaction && name == QLatin1String("RtrInf"))
                 returned = true;
@@ -446,8 +467,16 @@ QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
             const QString value = text.trimmed();
             text.clear();
             if (kind == AnswerKind::StatusReport) {
-                if (EndsWith(path, {"OrgnlPmtInfAndSts", "PmtInfSts"}))
+                if (EndsWith(path, {"OrgnlGrpInfAndSts", "GrpSts"}))
+                    groupStatus = value;
+                else if (EndsWith(path, {"OrgnlGrpInfAndSts", "StsRsnInf", "Rsn", "Cd"}))
+                    groupReason = value;
+                else if (EndsWith(path, {"OrgnlPmtInfAndSts", "OrgnlPmtInfId"}))
+                    paymentInfoId = value;
+                else if (EndsWith(path, {"OrgnlPmtInfAndSts", "PmtInfSts"}))
                     paymentInfoStatus = value;
+                else if (EndsWith(path, {"OrgnlPmtInfAndSts", "StsRsnInf", "Rsn", "Cd"}))
+                    paymentInfoReason = value;
                 else if (inTransaction && EndsWith(path, {"TxInfAndSts", "OrgnlEndToEndId"}))
                     endToEndId = value;
                 else if (inTransaction && EndsWith(path, {"TxInfAndSts", "TxSts"}))
@@ -467,6 +496,9 @@ QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
             const QStringView name = reader.name();
             if (inTransaction && (name == u"TxInfAndSts" || name == u"TxDtls"))
                 finishTransaction();
+            if (kind == AnswerKind::StatusReport && name == u"OrgnlPmtInfAndSts" &&
+                paymentInfoStatus == QLatin1String("RJCT") && !paymentInfoHasTransactions)
+                refusedWhole << RefusalText(QStringLiteral("o lote %1").arg(paymentInfoId), paymentInfoReason);
             if (!path.isEmpty())
                 path.removeLast();
         }
@@ -485,5 +517,10 @@ QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error)
                                     "estado (pain.002) ou um aviso de débitos (camt.054).");
         return {};
     }
+    if (found.isEmpty() && groupStatus == QLatin1String("RJCT"))
+        refusedWhole.prepend(RefusalText(QStringLiteral("a cobrança inteira"), groupReason));
+    if (found.isEmpty() && !refusedWhole.isEmpty() && error)
+        *error = QStringLiteral("O banco recusou %1; nenhum débito foi cobrado.")
+                     .arg(refusedWhole.join(QStringLiteral("; ")));
     return found;
 }

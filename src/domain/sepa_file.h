@@ -67,5 +67,7 @@ struct ReturnedDebit {
 // What a pain.002 (payment status report) or a camt.054 (debit/credit
 // notification) says was returned or refused: the transactions with a
 // rejected status (RJCT) or a return reason. `error` (may be null) gets a
-// Portuguese line when the bytes are neither (and the list is empty).
+// Portuguese line when the bytes are neither, or when the bank refused the
+// whole file or a whole batch without naming its debits (and the list is
+// empty).
 QList<ReturnedDebit> ReadBankAnswer(const QByteArray &xml, QString *error = nullptr);
