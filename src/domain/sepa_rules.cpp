@@ -191,9 +191,12 @@ QString CreditorIdProblem(const QString &text)
     } else if (id.size() < 8 || id.size() > 35) {
         return QStringLiteral("Um identificador de credor tem entre 8 e 35 caracteres; este tem %1.").arg(id.size());
     }
-    // The check covers the national identifier, the country and the check
-    // digits; the business code (characters 5 to 7) is left out.
-    if (Mod97(id.mid(7) + id.left(4)) != 1)
+    // The check digits are 98 less the remainder of the national identifier,
+    // the country and "00": 02 to 98, so 00, 01 and 99 never pass even where
+    // they leave the same remainder. The business code (characters 5 to 7)
+    // is left out.
+    const int expected = 98 - Mod97(id.mid(7) + country + QStringLiteral("00"));
+    if (id.mid(2, 2).toInt() != expected)
         return QStringLiteral("O identificador de credor não está correcto: os algarismos de controlo não conferem "
                               "com o resto. Verifique se foi bem copiado do contrato com o banco.");
     return QString();
@@ -283,8 +286,6 @@ QString SepaText(const QString &text, int maxLength)
             out += c;
         }
     }
-    // Dropping a character between two spaces leaves two in a row.
-    out.replace(QStringLiteral("  "), QStringLiteral(" "));
     out = out.trimmed();
     if (maxLength >= 0 && out.size() > maxLength)
         out = out.left(maxLength).trimmed();

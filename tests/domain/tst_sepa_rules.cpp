@@ -67,6 +67,11 @@ void TestSepaRules::creditorId_data()
     QTest::newRow("Dutch") << "NL69ZZZ123456780000" << true << "";
     QTest::newRow("Portuguese, check digits changed") << "PT74ZZZ123456" << false << "controlo não conferem";
     QTest::newRow("Portuguese, two digits swapped") << "PT73ZZZ123465" << false << "controlo não conferem";
+    QTest::newRow("Portuguese, check digits 02") << "PT02ZZZ000089" << true << "";
+    QTest::newRow("Portuguese, check digits 98") << "PT98ZZZ000010" << true << "";
+    // 99 and 01 leave the remainder of 02 and 98, but are never issued.
+    QTest::newRow("Portuguese, 99 for 02") << "PT99ZZZ000089" << false << "controlo não conferem";
+    QTest::newRow("Portuguese, 01 for 98") << "PT01ZZZ000010" << false << "controlo não conferem";
     QTest::newRow("German, last digit changed") << "DE98ZZZ09999999998" << false << "controlo não conferem";
     QTest::newRow("Portuguese, 12 characters") << "PT73ZZZ12345" << false << "13 caracteres";
     QTest::newRow("Portuguese, 14 characters") << "PT73ZZZ1234567" << false << "13 caracteres";
