@@ -174,7 +174,7 @@ QString CreditorIdProblem(const QString &text)
     if (id.size() < 5 || !IsUpperLetter(id.at(0)) || !IsUpperLetter(id.at(1)) || !IsAsciiDigit(id.at(2)) ||
         !IsAsciiDigit(id.at(3)))
         return QStringLiteral("O identificador de credor começa pelas duas letras do país (PT em Portugal) e dois "
-                              "algarismos de controlo, por exemplo PT12ZZZ123456; confira-o no contrato com o "
+                              "algarismos de controlo, por exemplo PT73ZZZ123456; confira-o no contrato com o "
                               "banco.");
     const QString country = id.left(2);
     if (country == QLatin1String("PT")) {
