@@ -24,6 +24,7 @@ const QHash<QString, QString> &WindowHelpSections()
         {QStringLiteral("fmFormularioSocio"), QStringLiteral("socios.html#ficha")},
         {QStringLiteral("fmFichaInscriFamiliar"), QStringLiteral("socios.html#agregado")},
         {QStringLiteral("fmSearchSocio"), QStringLiteral("socios.html#procurar")},
+        {QStringLiteral("fmAutorizacoesDebito"), QStringLiteral("socios.html#autorizacoes")},
         {QStringLiteral("fmListaTipoSocio"), QStringLiteral("socios.html#tipos")},
         {QStringLiteral("fmFormularioTipoSocio"), QStringLiteral("socios.html#tipos")},
         // Activities and enrolment

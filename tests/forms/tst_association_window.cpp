@@ -170,7 +170,9 @@ private slots:
         auto *edit = w.findChild<DBEdit *>("dbedtIBAN");
         QCOMPARE(edit->text(), QStringLiteral("GB29 NWBK 6016 1331 9268 19"));
         const QString grouped = QStringLiteral("PT50 0002 0123 1234 5678 9015 4");
-        QVERIFY(edit->contentsRect().width() - 8 >= edit->fontMetrics().horizontalAdvance(grouped));
+        QVERIFY2(edit->contentsRect().width() - 8 >= edit->fontMetrics().horizontalAdvance(grouped),
+                 qPrintable(QStringLiteral("%1 for %2").arg(edit->contentsRect().width()).arg(
+                     edit->fontMetrics().horizontalAdvance(grouped))));
         typeInto(&w, "dbedtIBAN", grouped);
         click(w, "btnSave");
         QCOMPARE(f.scalar(stored).toString(), QStringLiteral("PT50000201231234567890154"));

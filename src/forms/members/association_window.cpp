@@ -31,7 +31,7 @@ const char *const LightRed = "QLineEdit { background-color: rgb(255,234,234); }"
 constexpr int LogoBox = 110;
 // The right-hand column of the "Geral" page: the logo and the accounts.
 constexpr int RightColumn = 456;
-constexpr int RightWidth = 236;
+constexpr int RightWidth = 256;
 
 // The association's IBAN: typed as the user likes, shown in groups of four
 // while it is not being edited (the field keeps it compact once saved).
@@ -53,7 +53,7 @@ protected:
 } // namespace
 
 TfmFormularioAssoc::TfmFormularioAssoc(QWidget *parent)
-    : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(820, 560),
+    : RecordWindow(QStringLiteral("fmFormularioAssoc"), QStringLiteral("Ficha de Associação"), QSize(840, 560),
                    {{"btnSave", "Guardar", "Guardar Alterações", [this]() { save(); }},
                     {"btnCancel", "Cancelar", "Cancelar Alterações", [this]() { association_->cancel(); }},
                     {"btnPrint", "Imprimir", "Imprimir Ficha do Registo", [this]() { print(); }},

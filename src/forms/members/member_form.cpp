@@ -4,6 +4,7 @@
 #include "domain/identity.h"
 #include "forms/members/member_search_window.h"
 #include "platform/prompt/prompt.h"
+#include "sepa/mandates_window.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/message_radio.h"
 #include "ui/common/messages.h"
@@ -285,5 +286,38 @@ void TfmFormularioSocio::photoCommand()
                                   MsgKind::Error, mbOK);
         }
     }
+    refreshStep();
+}
+
+void TfmFormularioSocio::mandatesCommand()
+{
+    if (photoTarget().isEmpty()) { // a member not saved yet has no mandates
+        ShowMessageDialog(QStringLiteral("Guarde primeiro o Registo!"), MsgKind::Warning, mbOK);
+        refreshStep();
+        return;
+    }
+    // The mandates are read from the register: what was typed here is
+    // stored first, or dropped, as the user says.
+    if (members_->isEditing()) {
+        switch (ShowMessageDialog(QStringLiteral("Guardar as alterações?"), MsgKind::Confirmation,
+                                  mbYes | mbNo | mbCancel, mbCancel)) {
+        case mbYes:
+            if (!validateMember()) {
+                keepFocus_ = true;
+                return;
+            }
+            if (!members_->post())
+                return; // refused: the member stays as typed
+            break;
+        case mbNo:
+            discardMember();
+            break;
+        default:
+            refreshStep();
+            return;
+        }
+    }
+    TfmAutorizacoesDebito mandates(this, members_->value(QStringLiteral("id")).toLongLong());
+    RunModal(mandates);
     refreshStep();
 }

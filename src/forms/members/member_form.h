@@ -35,6 +35,10 @@ public:
     void searchMember();
     // The photo button: load or remove the member's photo.
     void photoCommand();
+    // "Autorizações de Débito": the member's direct-debit mandates, for a
+    // member saved (changes typed are saved first, or dropped, as the user
+    // says).
+    void mandatesCommand();
     // The enrolment and family list buttons: 1 new, 2 edit, 3 remove.
     void enrolmentCommand(int tag);
     void familyCommand(int tag);

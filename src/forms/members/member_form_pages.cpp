@@ -201,6 +201,12 @@ QWidget *TfmFormularioSocio::buildGeneralPage()
     if (!glyph.isNull())
         search->setIcon(QIcon(glyph));
     connect(search, &QPushButton::clicked, this, &TfmFormularioSocio::searchMember);
+    auto *mandates = placed(new QPushButton(QStringLiteral("Autorizações de Débito"), page),
+                            QStringLiteral("btnAutorizacoes"), 476, 254, 172, 28);
+    mandates->setToolTip(QStringLiteral("Autorizações de débito directo (ADC) do sócio"));
+    mandates->setAccessibleDescription(mandates->toolTip());
+    mandates->setAutoDefault(false);
+    connect(mandates, &QPushButton::clicked, this, &TfmFormularioSocio::mandatesCommand);
 
     // The address.
     pageHeading(page, QStringLiteral("Morada"), 12, 286, 636);
