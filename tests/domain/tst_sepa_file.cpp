@@ -237,6 +237,7 @@ private slots:
     void sepaAmount();
     void writtenFileValidates_data();
     void writtenFileValidates();
+    void schemaCheckFindsFaults();
     void countsAndSumsAgree();
     void debitsAsWritten();
     void sumsStayExact_data();
@@ -314,11 +315,23 @@ void TestSepaFile::writtenFileValidates()
     QCOMPARE(ReadBack(bytes).rootNamespace, kPain008);
 }
 
+void TestSepaFile::schemaCheckFindsFaults()
+{
+    // The check above means something only if a file out of order fails.
+    if (Pain008SchemaFile().isEmpty())
+        QSKIP("The pain.008.001.02 schema is not beside the sources nor in TESSELMAR_SCHEMAS.");
+    QByteArray bytes = Pain008Xml(EveryCase());
+    bytes.replace("<PmtMtd>DD</PmtMtd>\n      <BtchBookg>true</BtchBookg>",
+                  "<BtchBookg>true</BtchBookg>\n      <PmtMtd>DD</PmtMtd>");
+    QVERIFY(bytes != Pain008Xml(EveryCase()));
+    QVERIFY(SchemaErrors(bytes).contains(QStringLiteral("BtchBookg")));
+}
+
 void TestSepaFile::countsAndSumsAgree()
 {
     SepaCollectionFile file = EveryCase();
-    // A second creditor's worth of debits in the middle, so each batch
-    // gathers debits that are not next to each other.
+    // Debits of other sequences in between, so each batch gathers debits
+    // that are not next to each other.
     file.debits.insert(1, Debit(QStringLiteral("C1-L7"), 999, QStringLiteral("OOFF"), QStringLiteral("Eva"), kIbanB));
     file.debits.insert(3, Debit(QStringLiteral("C1-L8"), 1, QStringLiteral("FRST"), QStringLiteral("Ivo"), kIbanC));
     const WrittenFile read = ReadBack(Pain008Xml(file));
