@@ -7,6 +7,7 @@
 #include "receipts/registration.h"
 #include "reminders/registration.h"
 #include "reports/register_reports.h"
+#include "sepa/registration.h"
 #include "ui/common/window_registry.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/user_window.h"
@@ -32,6 +33,8 @@ void RegisterAllWindows()
     RegisterReferenceForms();
     RegisterDuesWindows();
     RegisterReminderWindows();
+    RegisterMandateWindows();
+    RegisterCollectionWindows();
     RegisterReports();
     RegisterReceiptWindows();
     RegisterMailWindows();

@@ -57,6 +57,8 @@ const QList<Group> &treeGroups()
          {{301, "Recibos Emitidos"},
           {302, "Quotas Vencidas/Débito"},
           {306, "Avisos de Quotas"},
+          {307, "Autorizações de Débito"},
+          {308, "Cobrança por Débito Directo"},
           {303, "Despesas"},
           {304, "Receitas (Pag. Quotas)"},
           {305, "Outras Receitas"}}},
@@ -264,6 +266,8 @@ void TfmMain::runTreeItem(int number)
     case 301: openWindow(QStringLiteral("TfmListaRecibo"), false); break;
     case 302: openWindow(QStringLiteral("TfmListaDeQuotas"), false); break;
     case 306: openWindow(QStringLiteral("TfmAvisosQuotas"), true); break;
+    case 307: openWindow(QStringLiteral("TfmAutorizacoesDebito"), true); break;
+    case 308: openWindow(QStringLiteral("TfmCobrancaDebito"), true); break;
     case 303: openListAndForm(QStringLiteral("TfmListaEntidadeDocs"), dm_.ztEntidade_Docs, QStringLiteral("TfmFormularioEntidadeDocs")); break;
     case 304: openWindow(QStringLiteral("TfmQuadroPag"), false); break;
     case 305: openListAndForm(QStringLiteral("TfmListaReceitas"), dm_.ztReceitaDetalhes, QStringLiteral("TfmFormularioReceita")); break;
