@@ -55,6 +55,17 @@ const QList<Command> &CommandTable()
          {QStringLiteral("--nivel"), QStringLiteral("--dias"), QStringLiteral("--modalidade"),
           QStringLiteral("--cartas")},
          {QStringLiteral("--incluir-desactivados"), QStringLiteral("--falhados"), QStringLiteral("--enviar")}, 0, 0},
+        {QStringLiteral("sepa"),
+         QStringLiteral("sepa mandatos FICHEIRO.csv | sepa cobranca --data AAAA-MM-DD --ate AAAA-MM [--modalidade ID] "
+                        "--xml FICHEIRO.xml [--verificar] | sepa cobrancas | sepa confirmar ID [--recibos] | sepa "
+                        "resposta ID FICHEIRO"),
+         QStringLiteral("Débito directo: importa autorizações de um .csv; faz a cobrança das quotas vencidas até ao mês "
+                        "--ate e escreve o ficheiro para o banco (--verificar só mostra o que seria cobrado); lista as "
+                        "cobranças; confirma uma cobrança (paga as quotas, --recibos emite os recibos); aplica as "
+                        "devoluções de uma resposta do banco (pain.002 ou camt.054)."),
+         Access::Shared, RunSepaCommand,
+         {QStringLiteral("--data"), QStringLiteral("--ate"), QStringLiteral("--modalidade"), QStringLiteral("--xml")},
+         {QStringLiteral("--verificar"), QStringLiteral("--recibos")}, 1, 3, SepaAccess},
     };
     return table;
 }

@@ -166,21 +166,22 @@ int ImportMandatesFile(CommandContext &context, const QString &name)
 {
     const QString file = QFileInfo(name).absoluteFilePath();
     const MandateImport result = ImportMandates(*context.dm, file);
+    // The reason names the file.
     if (!result.error.isEmpty())
-        return context.fail(
-            QStringLiteral("Não foi possível importar \"%1\": %2").arg(QDir::toNativeSeparators(file), result.error));
+        return context.fail(result.error);
     for (const QString &line : result.refused)
         context.out(line);
     context.out(result.stored == 1 ? QStringLiteral("1 autorização importada")
                                    : QStringLiteral("%1 autorizações importadas").arg(result.stored));
-    if (result.stored > 0)
-        NoteOpenWindows(context);
-    if (!result.refused.isEmpty())
+    // The mandates are read afresh by every window that shows them: no
+    // note about the open windows is needed.
+    if (result.refused.size() == 1)
         return context.fail(
-            QStringLiteral("%1 (ver acima); corrija-as e importe só essas de novo.")
-                .arg(result.refused.size() == 1
-                         ? QStringLiteral("1 linha do ficheiro foi recusada")
-                         : QStringLiteral("%1 linhas do ficheiro foram recusadas").arg(result.refused.size())));
+            QStringLiteral("1 linha do ficheiro foi recusada (ver acima); corrija-a e importe só essa de novo."));
+    if (!result.refused.isEmpty())
+        return context.fail(QStringLiteral("%1 linhas do ficheiro foram recusadas (ver acima); corrija-as e importe "
+                                           "só essas de novo.")
+                                .arg(result.refused.size()));
     return Done;
 }
 
@@ -195,14 +196,22 @@ void ShowLeftOut(const CommandContext &context, const QList<LeftOutMember> &left
 
 // The problems that stop the whole collection, on stderr, and the date
 // that would do when the date was refused; returns Failed.
-int FailBlocking(const CommandContext &context, const CollectionPlan &plan, const QString &error)
+int FailBlocking(const CommandContext &context, const CollectionChoice &choice, const CollectionPlan &plan,
+                 const QString &error)
 {
     QStringList lines = plan.blocking;
     if (lines.isEmpty() && !error.isEmpty())
         lines << error;
-    if (plan.suggestedDate.isValid())
+    QDate suggested = plan.suggestedDate;
+    if (!suggested.isValid()) {
+        // A plan stopped before the date was looked at: the date's own rule.
+        QDate first;
+        if (!CollectionDateProblem(choice.collectionDate, QDate::currentDate(), &first).isEmpty())
+            suggested = first;
+    }
+    if (suggested.isValid())
         lines << QStringLiteral("Primeira data de cobrança possível: --data %1.")
-                     .arg(plan.suggestedDate.toString(QStringLiteral("yyyy-MM-dd")));
+                     .arg(suggested.toString(QStringLiteral("yyyy-MM-dd")));
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         context.fail(lines[i]);
     return context.fail(lines.isEmpty() ? QStringLiteral("Nada foi escrito nem registado.")
@@ -236,7 +245,7 @@ int MakeCollection(CommandContext &context)
                                  d.debit.remittance));
         ShowLeftOut(context, plan.leftOut);
         if (!plan.blocking.isEmpty())
-            return FailBlocking(context, plan, QString());
+            return FailBlocking(context, choice, plan, QString());
         context.out(QStringLiteral("Cobrança de %1: %2, %3.")
                         .arg(DateText(choice.collectionDate), Plural(plan.debits.size(), "débito", "débitos"),
                              EuroText(FromCents(plan.totalCents))));
@@ -256,7 +265,7 @@ int MakeCollection(CommandContext &context)
     const CreatedCollection made = CreateCollection(dm, choice, xml.absoluteFilePath());
     ShowLeftOut(context, made.plan.leftOut);
     if (made.id == 0)
-        return FailBlocking(context, made.plan, made.error);
+        return FailBlocking(context, choice, made.plan, made.error);
     context.out(QDir::toNativeSeparators(xml.absoluteFilePath()));
     // The line scripts read: always "débitos", whatever the count.
     context.out(QStringLiteral("cobranca %1: %2 débitos, %3")
