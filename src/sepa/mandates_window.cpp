@@ -336,7 +336,14 @@ void TfmAutorizacoesDebito::refreshList()
         tellDbError(QStringLiteral("Não foi possível ler as autorizações de débito."), e);
     }
     showRows(shown_.id);
-    updateButtons();
+    // The form follows the register unless it holds typing not stored.
+    if (!formChanged()) {
+        if (const int row = rowOf(shown_.id); row >= 0)
+            showMandate(rows_[row].mandate, rows_[row]);
+        else if (shown_.id > 0)
+            clearForm();
+    }
+    updateNibOffer();
 }
 
 void TfmAutorizacoesDebito::showRows(qint64 select)
