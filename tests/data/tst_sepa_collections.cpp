@@ -11,12 +11,19 @@
 #include "support/sepa_schema.h"
 #include "support/test_installation.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -696,6 +703,76 @@ private slots:
         const CreatedCollection again = create(f, dir.filePath("cancel-2.xml"));
         QVERIFY(ConfirmCollection(f.dm(), again.id, false).refusal.isEmpty());
         QVERIFY(!CancelCollection(f.dm(), again.id).isEmpty());
+    }
+
+    // Another desk collecting at the same time: this one waits for it and
+    // then leaves out what it took.
+    void twoDesksCollectNothingTwice()
+    {
+        ModuleFixture f;
+        const Club c = makeClub(f);
+        const ds::ConnectionParams params = TestInstallation::instance().params();
+        std::promise<QString> locked;
+        std::thread other([&]() {
+            const QString name = QStringLiteral("other-desk");
+            QString error;
+            bool told = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                db.setHostName(params.socket.isEmpty() ? params.host : QStringLiteral("localhost"));
+                db.setPort(params.socket.isEmpty() ? params.port : 0);
+                if (!params.socket.isEmpty())
+                    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + params.socket);
+                db.setDatabaseName(params.database);
+                db.setUserName(params.user);
+                db.setPassword(params.password);
+                QSqlQuery q(db);
+                const auto run = [&](const QString &sql) {
+                    if (error.isEmpty() && !q.exec(sql))
+                        error = sql + QStringLiteral(": ") + q.lastError().text();
+                };
+                if (!db.open())
+                    error = db.lastError().text();
+                run("SET NAMES utf8mb4");
+                run("START TRANSACTION");
+                run("SELECT id FROM associacao FOR UPDATE");
+                // The other desk's collection of Ana's January.
+                run("INSERT INTO sepa_cobranca (id_assoc, data_cobranca, ate_ano, ate_mes, estado, data_criacao, "
+                    "id_mensagem, debitos, total_centimos) SELECT id, '2026-12-16', 2026, 1, 'enviada', NOW(), "
+                    "'OUTRO-1', 1, 1250 FROM associacao");
+                run(QStringLiteral("INSERT INTO sepa_cobranca_linha (id_cobranca, id_socio, id_mandato, sequencia, "
+                                   "montante_centimos, end_to_end, estado) SELECT LAST_INSERT_ID(), id_socio, id, "
+                                   "'FRST', 1250, 'OUTRO-1-1', 'enviada' FROM sepa_mandato WHERE id_socio = %1")
+                        .arg(c.ana));
+                run(QStringLiteral("INSERT INTO sepa_cobranca_quota (id_linha, id_quota, montante_centimos) VALUES "
+                                   "(LAST_INSERT_ID(), %1, 1250)")
+                        .arg(c.anaJan));
+                locked.set_value(error);
+                told = true;
+                QThread::msleep(1500);
+                run("COMMIT");
+            }
+            QSqlDatabase::removeDatabase(name);
+            if (!told)
+                locked.set_value(error);
+        });
+        const QString error = locked.get_future().get();
+        if (!error.isEmpty()) {
+            other.join();
+            QFAIL(qPrintable(error));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        const CreatedCollection made = CreateCollection(f.dm(), november(), dir.filePath("desk.xml"), Today);
+        const qint64 ms = waited.elapsed();
+        other.join();
+        QVERIFY2(made.id > 0, qPrintable(made.error));
+        QVERIFY2(ms >= 1000, qPrintable(QString::number(ms)));
+        QCOMPARE(debits(made.plan).first(), "Ana Sousa 4000 RCUR");
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM (SELECT id_quota FROM sepa_cobranca_quota GROUP BY id_quota HAVING "
+                          "COUNT(*) > 1) x")
+                     .toInt(),
+                 0);
     }
 
     void prenotice()
