@@ -3,8 +3,9 @@
 // problems that stop it with the first date that serves offered as a
 // click, the bank's file written and valid against the pain.008 schema,
 // the collection confirmed (its dues paid), a debit returned (its dues
-// owed again, the mandate revoked when the reason says so), and a
-// collection cancelled (its dues collectable again).
+// owed again, the mandate revoked when the reason says so), the bank's
+// answer read from its file, and a collection cancelled (its dues
+// collectable again).
 #include "data/sepa_collections.h"
 #include "domain/sepa_rules.h"
 #include "platform/accessible_combo.h"
@@ -141,6 +142,7 @@ private slots:
         prompt::SetDialogRunner({});
         prompt::SetMessageHandler({});
         prompt::SetSaveFileChooser({});
+        prompt::SetFileChooser({});
     }
 
     // "Verificar" shows each debit with its member, debtor, IBAN in groups,
@@ -345,6 +347,74 @@ private slots:
         QCOMPARE(returned[7], "MD01 – " + ReturnReasonText("MD01"));
         QCOMPARE(rowOf(child<QTableWidget>(w, "lvCobrancas"), 0)[6], "1 (17,50 €)");
         QVERIFY(!child<QPushButton>(w, "btnDevolucao")->isEnabled()); // already returned
+    }
+
+    // "Ler resposta do banco…": a file that is no bank answer is refused
+    // in words; a pain.002 marks the debits it names returned with their
+    // reason, and tells what matches no debit of the collection.
+    void readsTheBanksAnswer()
+    {
+        Club c;
+        TfmCobrancaDebito w;
+        w.show();
+        const qint64 id = createThroughWindow(w, dir_.filePath("cobranca_resposta.xml"));
+        QVERIFY(id > 0);
+        w.selectCollection(id);
+        QString ana;
+        for (const CollectionLine &l : w.lines())
+            if (l.member == c.ana)
+                ana = l.endToEndId;
+        QVERIFY(!ana.isEmpty());
+
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir_.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            return file.fileName();
+        };
+        QString chosen = write("nada.xml", "<?xml version=\"1.0\"?><Outra/>");
+        prompt::SetFileChooser([&](const FileChoice &) { return chosen; });
+        {
+            prompt::Script script;
+            child<QPushButton>(w, "btnRespostaBanco")->click();
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown().first().kind, MsgKind::Warning);
+            QVERIFY2(script.texts().first().startsWith("O ficheiro não foi lido."), qPrintable(script.texts().first()));
+        }
+        QCOMPARE(w.lines().first().state, QString(DebitPending));
+
+        chosen = write(
+            "resposta.xml",
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+                "<GrpHdr><MsgId>BANK-1</MsgId><CreDtTm>2026-12-17T10:00:00</CreDtTm></GrpHdr>"
+                "<OrgnlGrpInfAndSts><OrgnlMsgId>%1</OrgnlMsgId><OrgnlMsgNmId>pain.008.001.02</OrgnlMsgNmId>"
+                "<GrpSts>PART</GrpSts></OrgnlGrpInfAndSts><OrgnlPmtInfAndSts><OrgnlPmtInfId>X</OrgnlPmtInfId>"
+                "<TxInfAndSts><OrgnlEndToEndId>%2</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+                "<StsRsnInf><Rsn><Cd>AM04</Cd></Rsn></StsRsnInf></TxInfAndSts>"
+                "<TxInfAndSts><OrgnlEndToEndId>TSM-999-1</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+                "<StsRsnInf><Rsn><Cd>AM04</Cd></Rsn></StsRsnInf></TxInfAndSts>"
+                "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>")
+                .arg(FindCollection(c.f.dm(), id)->messageId, ana)
+                .toUtf8());
+        QString report;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            if (auto *text = d.findChild<QPlainTextEdit *>("mmResultado"))
+                report = text->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        prompt::Script script;
+        child<QPushButton>(w, "btnRespostaBanco")->click();
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join('\n'))); // AM04 revokes nothing
+        QVERIFY2(report.startsWith("Débitos devolvidos: 1\n  - Ana Lopes: " + ReturnReasonText("AM04")),
+                 qPrintable(report));
+        QVERIFY2(report.contains("Não correspondem a débitos por devolver desta cobrança: 1"), qPrintable(report));
+        QVERIFY2(report.contains("TSM-999-1"), qPrintable(report));
+        for (const CollectionLine &l : w.lines())
+            QCOMPARE(l.state, QString(l.member == c.ana ? DebitReturned : DebitPending));
+        QCOMPARE(rowOf(child<QTableWidget>(w, "lvCobrancas"), 0)[6], "1 (20,00 €)");
+        QCOMPARE(c.owed(c.ana), 2000);
     }
 
     // "Anular cobrança" asks (Não by default) and, on "Sim", cancels: the
