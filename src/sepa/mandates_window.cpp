@@ -118,7 +118,7 @@ TfmAutorizacoesDebito::TfmAutorizacoesDebito(QWidget *parent, qint64 member) : Q
     updateNibOffer();
 
     const QSize room = AvailableArea(parent).marginsRemoved(FrameAllowance()).size();
-    resize(QSize(940, 600).boundedTo(room));
+    resize(QSize(1000, 600).boundedTo(room));
 }
 
 TfmAutorizacoesDebito::~TfmAutorizacoesDebito()
@@ -171,14 +171,21 @@ void TfmAutorizacoesDebito::buildControls()
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setMinimumHeight(120);
-    const int widths[] = {64, 150, 150, 0, 110, 80, 80, 150, 50};
-    grid_->setColumnWidth(
-        ColIban, grid_->fontMetrics().horizontalAdvance(QStringLiteral("PT50 0002 0123 1234 5678 9015 4")) + 16);
+    // The names share what the other columns leave; one member's window
+    // names the member above the list instead of on every row.
+    const int widths[] = {60, 0, 0, 0, 95, 95, 80, 0, 48};
     for (int c = 0; c < ColumnCount; ++c)
         if (widths[c] > 0)
             grid_->setColumnWidth(c, widths[c]);
+    grid_->setColumnWidth(
+        ColIban, grid_->fontMetrics().horizontalAdvance(QStringLiteral("PT50 0002 0123 1234 5678 9015 4")) + 16);
+    grid_->setColumnWidth(ColState,
+                          grid_->fontMetrics().horizontalAdvance(QStringLiteral("Revogada em 00/00/0000")) + 16);
+    grid_->horizontalHeader()->setSectionResizeMode(ColMember, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(ColDebtor, QHeaderView::Stretch);
+    grid_->setColumnHidden(ColNumber, member_ > 0);
+    grid_->setColumnHidden(ColMember, member_ > 0);
     auto *gridLabel = caption(QStringLiteral("Autorizações:"), grid_, body);
 
     // The mandate chosen or being made.
