@@ -4,7 +4,8 @@
 // click, the bank's file written and valid against the pain.008 schema,
 // the collection confirmed (its dues paid), a debit returned (its dues
 // owed again, the mandate revoked when the reason says so), the bank's
-// answer read from its file, and a collection cancelled (its dues
+// answer read from its file, the debtors told by letter, and a collection
+// cancelled (its dues
 // collectable again).
 #include "data/sepa_collections.h"
 #include "domain/sepa_rules.h"
@@ -415,6 +416,44 @@ private slots:
             QCOMPARE(l.state, QString(l.member == c.ana ? DebitReturned : DebitPending));
         QCOMPARE(rowOf(child<QTableWidget>(w, "lvCobrancas"), 0)[6], "1 (20,00 €)");
         QCOMPARE(c.owed(c.ana), 2000);
+    }
+
+    // "Avisar devedores…" asks with the counts, writes the letters of those
+    // without an address (no mail account needed), shows each line told,
+    // and a second time tells there is nobody left.
+    void tellsTheDebtorsByLetter()
+    {
+        Club c;
+        TfmCobrancaDebito w;
+        w.show();
+        const qint64 id = createThroughWindow(w, dir_.filePath("cobranca_avisos.xml"));
+        QVERIFY(id > 0);
+        w.selectCollection(id);
+        QString report;
+        prompt::SetDialogRunner([&](QDialog &d) {
+            if (auto *text = d.findChild<QPlainTextEdit *>("mmResultado"))
+                report = text->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        {
+            prompt::Script script;
+            script.answer(mbYes);
+            child<QPushButton>(w, "btnAvisar")->click();
+            QCOMPARE(script.texts(), QStringList{QStringLiteral("Avisar os devedores da cobrança %1: 0 avisos por "
+                                                                "e-mail e 2 cartas para imprimir?")
+                                                     .arg(id)});
+            QCOMPARE(script.shown().first().defaultButton, mbNo);
+        }
+        QVERIFY2(report.contains("Avisos enviados por e-mail: 0\nCartas para imprimir: 2\nFicheiro das cartas: "),
+                 qPrintable(report));
+        QVERIFY2(report.contains("Falhados: 0"), qPrintable(report));
+        auto *lines = child<QTableWidget>(w, "lvLinhas");
+        for (int row = 0; row < lines->rowCount(); ++row)
+            QCOMPARE(rowOf(lines, row)[8], "carta " + DateText(QDate::currentDate()));
+
+        prompt::Script script;
+        child<QPushButton>(w, "btnAvisar")->click();
+        QCOMPARE(script.texts(), QStringList{"Todos os devedores desta cobrança já foram avisados."});
     }
 
     // "Anular cobrança" asks (Não by default) and, on "Sim", cancels: the
