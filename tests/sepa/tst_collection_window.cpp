@@ -5,8 +5,7 @@
 // the collection confirmed (its dues paid), a debit returned (its dues
 // owed again, the mandate revoked when the reason says so), the bank's
 // answer read from its file, the debtors told by letter, and a collection
-// cancelled (its dues
-// collectable again).
+// cancelled (its dues collectable again).
 #include "data/sepa_collections.h"
 #include "domain/sepa_rules.h"
 #include "platform/accessible_combo.h"
