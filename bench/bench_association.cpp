@@ -14,6 +14,9 @@
 #include "data/enrolment_bulk.h"
 #include "data/register_check.h"
 #include "data/reminder_register.h"
+#include "data/sepa_collections.h"
+#include "domain/identity.h"
+#include "domain/sepa_rules.h"
 #include "forms/dues/dues_board.h"
 #include "forms/dues/dues_list_window.h"
 #include "forms/members/list_window.h"
@@ -703,6 +706,107 @@ void reminderRun(TDMDB &dm, const QString &folder)
                      delivered, qPrintable(run.stopReason));
 }
 
+// Direct debits at this size. The dues "Criar Quotas para todos" made
+// above are settled first, so each member owes what the association was
+// filled with: every third month of each enrolment. Every member gets an
+// active mandate (a valid Portuguese IBAN made from its id), the club its
+// account and creditor identifier. A collection of the dues fallen due by
+// June of this year (about twelve a member: eight of last year, four of
+// this one) is written with its file, against the plain SELECT of the same
+// per-member sums; then it is confirmed without receipts, against the plain
+// UPDATE of the same dues and the raw debt statements.
+void sepaCollection(TDMDB &dm, const QString &folder, int members)
+{
+    ds::Connection &db = dm._db;
+    const int year = QDate::currentDate().year();
+    db.exec("UPDATE quotas_socios q JOIN modalidade m ON m.id = q.id_modalidade SET q.total_pago = q.total_total, "
+            "q.total_divida = 0, q.enabled = 1, q.data_pagamento = CURDATE() WHERE m.nome IN ('Quotas em massa', "
+            "'Quotas SQL')");
+    dm.RecalculateAllDebts();
+    // The NIB: bank 0033, branch 0000, the member's id as the account, and
+    // its check digits 98 - (number x 100 mod 97); a Portuguese IBAN is
+    // then always "PT50" and the NIB.
+    db.exec("INSERT INTO sepa_mandato (id_socio, nome_devedor, iban, referencia, data_assinatura, tipo, usado) "
+            "SELECT id, nome, CONCAT('PT50', nib, LPAD(98 - MOD(CAST(nib AS DECIMAL(30,0)) * 100, 97), 2, '0')), "
+            "CONCAT('ENSAIO-', id), '2020-01-01', 'RCUR', 0 FROM (SELECT id, nome, CONCAT('00330000', LPAD(id, 11, "
+            "'0')) AS nib FROM socio) s");
+    db.exec("UPDATE associacao SET iban = 'PT50000700000000000012345', sepa_id_credor = 'PT73ZZZ123456'");
+    {
+        QSqlQuery q = db.exec("SELECT iban FROM sepa_mandato ORDER BY id DESC LIMIT 1");
+        if (!q.next() || !CheckIBAN(q.value(0).toString()) || !CheckIBAN("PT50000700000000000012345") ||
+            !CheckCreditorId("PT73ZZZ123456"))
+            std::fprintf(stderr, "sepa: the bench's IBANs or creditor identifier do not pass their checks\n");
+    }
+    db.exec("ANALYZE TABLE sepa_mandato, quotas_socios");
+
+    CollectionChoice choice;
+    choice.collectionDate = NextTarget2BusinessDay(QDate::currentDate());
+    choice.untilYear = year;
+    choice.untilMonth = 6;
+    int rawMembers = 0;
+    const qint64 rawSelect = timed([&] {
+        QSqlQuery q = db.exec(QString("SELECT q.id_socio, SUM(ROUND(q.total_divida * 100)), COUNT(*) FROM "
+                                      "quotas_socios q JOIN modalidade_socio ms ON ms.id_socio = q.id_socio AND "
+                                      "ms.id_modalidade = q.id_modalidade AND ms.id_assoc = 1 JOIN sepa_mandato m ON "
+                                      "m.id_socio = q.id_socio AND m.data_revogacao IS NULL WHERE ((q.mes_num <= 6 "
+                                      "AND q.ano <= %1) OR (q.mes_num >= 6 AND q.ano < %1)) AND ROUND(q.total_divida "
+                                      "* 100) > 0 AND NOT EXISTS (SELECT 1 FROM sepa_cobranca_quota cq JOIN "
+                                      "sepa_cobranca_linha l ON l.id = cq.id_linha AND l.estado = 'enviada' JOIN "
+                                      "sepa_cobranca c ON c.id = l.id_cobranca AND c.estado = 'enviada' WHERE "
+                                      "cq.id_quota = q.id) GROUP BY q.id_socio")
+                                  .arg(year));
+        while (q.next())
+            ++rawMembers;
+    });
+    CreatedCollection made;
+    const qint64 write = timed([&] { made = CreateCollection(dm, choice, folder + "/cobranca.xml"); });
+    QSqlQuery dues = db.exec(QString("SELECT COUNT(*) FROM sepa_cobranca_quota cq JOIN sepa_cobranca_linha l ON "
+                                     "l.id = cq.id_linha WHERE l.id_cobranca = %1")
+                                 .arg(made.id));
+    const qint64 collected = dues.next() ? dues.value(0).toLongLong() : 0;
+    report(QString("SEPA collection of %1 members written (%2 dues)").arg(made.debits).arg(collected), write,
+           rawSelect);
+    if (made.id == 0 || made.debits != members || rawMembers != members || !made.plan.leftOut.isEmpty())
+        std::fprintf(stderr, "sepa: %d debits, %d members by the raw SELECT, %d left out; %s\n", made.debits,
+                     rawMembers, int(made.plan.leftOut.size()), qPrintable(made.error));
+    if (made.id == 0)
+        return;
+
+    // The raw payment of the same dues, timed on their state before and
+    // then put back, so the confirmation pays them from the same start.
+    db.exec("DROP TEMPORARY TABLE IF EXISTS bench_due_state");
+    db.exec(QString("CREATE TEMPORARY TABLE bench_due_state (PRIMARY KEY (id)) AS SELECT q.id, q.total_pago, "
+                    "q.total_divida, q.enabled, q.data_pagamento, q.id_pagamento_tipo FROM quotas_socios q JOIN "
+                    "sepa_cobranca_quota cq ON cq.id_quota = q.id JOIN sepa_cobranca_linha l ON l.id = cq.id_linha "
+                    "WHERE l.id_cobranca = %1")
+                .arg(made.id));
+    const qint64 rawConfirm = timed([&] {
+        db.exec("START TRANSACTION");
+        db.exec(QString("UPDATE quotas_socios q JOIN sepa_cobranca_quota cq ON cq.id_quota = q.id JOIN "
+                        "sepa_cobranca_linha l ON l.id = cq.id_linha SET q.total_pago = q.total_pago + "
+                        "cq.montante_centimos / 100, q.total_divida = q.total_divida - cq.montante_centimos / 100, "
+                        "q.enabled = 1, q.data_pagamento = '%2', q.id_pagamento_tipo = (SELECT MIN(id) FROM "
+                        "pagamento_tipo WHERE nome = 'Débito Directo') WHERE l.id_cobranca = %1 AND l.estado = "
+                        "'enviada'")
+                    .arg(made.id)
+                    .arg(choice.collectionDate.toString("yyyy-MM-dd")));
+        rawRecalculation(db);
+        db.exec("COMMIT");
+    });
+    db.exec("UPDATE quotas_socios q JOIN bench_due_state b ON b.id = q.id SET q.total_pago = b.total_pago, "
+            "q.total_divida = b.total_divida, q.enabled = b.enabled, q.data_pagamento = b.data_pagamento, "
+            "q.id_pagamento_tipo = b.id_pagamento_tipo");
+    db.exec("DROP TEMPORARY TABLE bench_due_state");
+    rawRecalculation(db);
+
+    ConfirmOutcome confirmed;
+    const qint64 confirm = timed([&] { confirmed = ConfirmCollection(dm, made.id, false); });
+    report(QString("SEPA collection confirmed (%1 dues paid)").arg(confirmed.paidDues), confirm, rawConfirm);
+    if (!confirmed.refusal.isEmpty() || confirmed.paidDues != collected)
+        std::fprintf(stderr, "sepa: confirmation %s, %d dues paid of %lld\n", qPrintable(confirmed.refusal),
+                     confirmed.paidDues, static_cast<long long>(collected));
+}
+
 struct CommandResult {
     qint64 ms = 0;
     int status = -1;
@@ -829,6 +933,7 @@ void runSize(int members)
     const CatalogBoard board = catalogBoardPdf(*dm, dir.path());
     tableTransfer(*dm, dir.path());
     reminderRun(*dm, dir.path());
+    sepaCollection(*dm, dir.path(), members);
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
