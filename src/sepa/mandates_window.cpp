@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "domain/identity.h"
+#include "domain/sepa_rules.h"
 #include "forms/members/member_search_window.h"
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
@@ -14,11 +15,13 @@
 #include "ui/common/window_keys.h"
 #include "ui/common/window_services.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -469,7 +472,7 @@ Mandate TfmAutorizacoesDebito::formMandate() const
     Mandate m = shown_;
     m.debtorName = edtDebtor_->text().trimmed();
     m.iban = IBANCompact(edtIban_->text());
-    m.bic = IBANCompact(edtBic_->text());
+    m.bic = BICCompact(edtBic_->text());
     m.reference = edtReference_->text().trimmed();
     m.signedOn = signedDateProblem().isEmpty() ? QDate::fromString(edtSigned_->text(), QStringLiteral("dd/MM/yyyy"))
                                                : QDate();
@@ -784,11 +787,16 @@ TfmImportacaoAutorizacoes::TfmImportacaoAutorizacoes(const QString &text, QWidge
     report->setTabChangesFocus(true);
     report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto *label = caption(QStringLiteral("Resultado:"), report, this);
+    auto *copy = AddHintedButton(this, QStringLiteral("btnCopiar"), QStringLiteral("Copiar"),
+                                 QStringLiteral("Copiar o resultado para colar noutro programa"));
+    copy->setAutoDefault(false);
+    connect(copy, &QPushButton::clicked, this, [this]() { QGuiApplication::clipboard()->setText(text_); });
     auto *close = AddHintedButton(this, QStringLiteral("btnClose"), QStringLiteral("Fechar"),
                                   QStringLiteral("Fechar Janela"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
     buttons->addStretch();
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);

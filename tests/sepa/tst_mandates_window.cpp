@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -369,11 +370,15 @@ private slots:
         });
         QString report;
         bool copyable = false;
+        QString copied;
         prompt::SetDialogRunner([&](QDialog &d) {
             if (auto *shown = qobject_cast<TfmImportacaoAutorizacoes *>(&d)) {
                 auto *text = child<QPlainTextEdit>(*shown, "mmResultado");
                 report = text->toPlainText();
                 copyable = text->isReadOnly() && (text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+                QGuiApplication::clipboard()->clear();
+                child<QPushButton>(*shown, "btnCopiar")->click();
+                copied = QGuiApplication::clipboard()->text();
             }
             return int(QDialog::Accepted);
         });
@@ -384,6 +389,7 @@ private slots:
                  qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("IBAN")), qPrintable(report));
         QVERIFY(copyable);
+        QCOMPARE(copied, report);
         QCOMPARE(c.mandates(), 2);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(rowTexts(w, 0).mid(0, 5), (QStringList{"00123", "Ana Sousa", "Ana Sousa", IbanPrinted, "ADC-ANA"}));

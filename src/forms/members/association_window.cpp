@@ -275,7 +275,7 @@ bool TfmFormularioAssoc::checkBeforeSave()
         DBEdit *edit;
     } accounts[] = {
         {"iban", "IBAN", IBANCompact, IBANProblem, dbedtIBAN_},
-        {"bic", "BIC", IBANCompact, BICProblem, dbedtBIC_},
+        {"bic", "BIC", BICCompact, BICProblem, dbedtBIC_},
         {"sepa_id_credor", "Identificador de credor SEPA", CreditorIdCompact, CreditorIdProblem, dbedtCreditorId_},
     };
     for (const auto &a : accounts) {
