@@ -454,7 +454,7 @@ bool TfmAutorizacoesDebito::formChanged() const
         return false;
     const QStringList now{edtDebtor_->text(),    edtIban_->text(),   edtBic_->text(),
                           edtReference_->text(), edtSigned_->text(), cbxType_->currentData().toString()};
-    return shown_.id == 0 || now != shownTexts_;
+    return now != shownTexts_;
 }
 
 QString TfmAutorizacoesDebito::signedDateProblem() const

@@ -189,6 +189,12 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "edtReferencia")->text(), QStringLiteral("00123-1"));
         QCOMPARE(child<QLineEdit>(w, "edtIBAN")->text(), IbanPrinted);
         QVERIFY(!w.formChanged());
+        // A new one left as offered is dropped without a question.
+        script.clear();
+        click(w, "btnNova");
+        child<QTableWidget>(w, "gridAutorizacoes")->selectRow(0);
+        QVERIFY(script.texts().isEmpty());
+        QCOMPARE(child<QLineEdit>(w, "edtReferencia")->text(), QStringLiteral("00123-1"));
     }
 
     // What the register or the window refuses is said in one message that
