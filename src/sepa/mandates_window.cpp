@@ -118,7 +118,6 @@ TfmAutorizacoesDebito::TfmAutorizacoesDebito(QWidget *parent, qint64 member) : Q
     refreshList();
     if (!rows_.isEmpty())
         grid_->selectRow(0);
-    updateNibOffer();
 
     const QSize room = AvailableArea(parent).marginsRemoved(FrameAllowance()).size();
     resize(QSize(1000, 600).boundedTo(room));
@@ -430,6 +429,7 @@ void TfmAutorizacoesDebito::clearForm()
 
 void TfmAutorizacoesDebito::showMandate(const Mandate &m, const ListedMandate &who)
 {
+    const bool otherMember = m.member != shown_.member;
     shown_ = m;
     shownWho_ = who;
     edtMember_->setText(memberText(who));
@@ -445,7 +445,11 @@ void TfmAutorizacoesDebito::showMandate(const Mandate &m, const ListedMandate &w
         lblState_->setText(stateText(m) + (m.used ? QStringLiteral("; já usada numa cobrança") : QString()));
     shownTexts_ = {edtDebtor_->text(),    edtIban_->text(),   edtBic_->text(),
                    edtReference_->text(), edtSigned_->text(), cbxType_->currentData().toString()};
-    updateButtons();
+    // Listing every member, the NIB offered is the shown member's.
+    if (member_ <= 0 && otherMember)
+        updateNibOffer();
+    else
+        updateButtons();
 }
 
 bool TfmAutorizacoesDebito::formChanged() const
@@ -551,7 +555,6 @@ void TfmAutorizacoesDebito::newMandate()
             grid_->clearSelection();
         }
         showMandate(m, who);
-        updateNibOffer();
     } catch (const ds::DbError &e) {
         tellDbError(QStringLiteral("Não foi possível preparar a nova autorização."), e);
         return;

@@ -348,6 +348,12 @@ private slots:
         });
         click(w, "btnRevogar");
         QVERIFY(nib->isVisible());
+        // Listing every member: offered for the member shown.
+        TfmAutorizacoesDebito all(&main);
+        all.show();
+        QCOMPARE(gridRows(all), 1);
+        QCOMPARE(child<QLineEdit>(all, "edtSocio")->text(), QStringLiteral("R-2 - Rui Matos"));
+        QVERIFY(child<QPushButton>(all, "btnNIB")->isVisible());
     }
 
     // A file of four lines, one with a wrong IBAN: three stored, the bad
