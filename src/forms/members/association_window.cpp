@@ -166,7 +166,7 @@ QWidget *TfmFormularioAssoc::buildGeneralPage()
     dbedtCreditorId_ = stacked(QStringLiteral("Identificador de credor SEPA:"), "dbedtIdCredor", "sepa_id_credor",
                                352, RightWidth - 16);
     dbedtCreditorId_->setToolTip(QStringLiteral("Atribuído pelo banco para cobranças por Débito Directo, por "
-                                                "exemplo PT12ZZZ123456"));
+                                                "exemplo PT73ZZZ123456"));
     dbedtCreditorId_->setAccessibleDescription(dbedtCreditorId_->toolTip());
 
     heading(QStringLiteral("Logotipo"), RightColumn, 8, RightWidth);
