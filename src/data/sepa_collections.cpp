@@ -27,7 +27,8 @@ namespace {
 // The means of payment of collected dues; one of UsualPaymentMeans().
 const QString DirectDebitMeans = QStringLiteral("Débito Directo");
 // Lines per INSERT: thousands of debits take a few statements.
-constexpr int LinesPerStatement = 500;
+constexpr int LinesPerStatement = 1000;
+constexpr int DuesPerStatement = 5000;
 
 QString num(qint64 v) { return QString::number(v); }
 
@@ -143,9 +144,10 @@ QString messageIdOf(const QDateTime &created, qint64 collection)
            num(collection);
 }
 
-QString endToEndOf(qint64 collection, qint64 line)
+// A debit's EndToEndId: unique, as a collection debits a member once.
+QString endToEndOf(qint64 collection, qint64 member)
 {
-    return QStringLiteral("TSM-") + num(collection) + QLatin1Char('-') + num(line);
+    return QStringLiteral("TSM-") + num(collection) + QLatin1Char('-') + num(member);
 }
 
 struct MandateRow {
@@ -201,8 +203,10 @@ QString unusableBecause(const QList<MandateRow> &mandates)
 
 // The debit's sequence and amendment: OOFF for a one-off mandate; FRST for
 // a mandate's first debit, RCUR once one was confirmed or is waiting for the
-// bank; a used mandate whose account changed carries the original one, and
-// goes again as first when the bank changed too.
+// bank; a used mandate whose account changed since its last confirmed
+// debit carries the original one (unless a debit from the new one already
+// went and waits for the answer), and goes again as first when the bank
+// changed too.
 void setSequence(SepaDebit &d, const MandateRow &m)
 {
     if (m.type == QLatin1String(MandateOneOff)) {
@@ -210,7 +214,7 @@ void setSequence(SepaDebit &d, const MandateRow &m)
         return;
     }
     d.sequence = m.used || m.pending ? QStringLiteral("RCUR") : QStringLiteral("FRST");
-    if (m.used && !m.collectedIban.isEmpty() && m.collectedIban != m.iban) {
+    if (m.used && !m.pending && !m.collectedIban.isEmpty() && m.collectedIban != m.iban) {
         d.amended = true;
         d.originalIban = m.collectedIban;
         if (!SameBank(m.iban, m.bic, m.collectedIban, m.collectedBic)) {
@@ -419,19 +423,22 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
     // which dues, in one pass over the dues.
     const QHash<qint64, QList<MandateRow>> mandates = mandatesByMember(dm);
     QSqlQuery q = dm._db.exec(
-        QStringLiteral("SELECT s.id, COALESCE(s.codigo_interno, ''), s.nome, COALESCE(s.email, ''), o.owed, "
-                       "o.due_list FROM socio s JOIN (SELECT d.id_socio, SUM(IF(d.pending, 0, d.cents)) AS owed, "
-                       "GROUP_CONCAT(IF(d.pending, NULL, CONCAT(d.id, ':', d.ano, ':', d.mes_num, ':', d.mes)) "
-                       "ORDER BY d.ano, d.mes_num, d.id SEPARATOR '|') AS due_list FROM (SELECT q.id, q.id_socio, "
-                       "q.ano, COALESCE(q.mes_num, 0) AS mes_num, q.mes, ROUND(q.total_divida * 100) AS cents, ") +
+        QStringLiteral(
+            "SELECT s.id, COALESCE(s.codigo_interno, ''), s.nome, COALESCE(s.email, ''), o.owed, "
+            "o.due_list FROM socio s JOIN (SELECT d.id_socio, SUM(IF(d.pending, 0, d.cents)) AS owed, "
+            "GROUP_CONCAT(IF(d.pending, NULL, CONCAT(d.id, ':', d.ano, ':', d.mes_num, ':', d.cents, ':', d.mes)) "
+            "ORDER BY d.ano, d.mes_num, d.id SEPARATOR '|') AS due_list FROM (SELECT q.id, q.id_socio, "
+            "q.ano, COALESCE(q.mes_num, 0) AS mes_num, q.mes, ROUND(q.total_divida * 100) AS cents, ") +
         pendingDue() + QStringLiteral(" AS pending FROM ") + owedDuesFrom(association, choice) +
         QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato)) d GROUP BY d.id_socio) o ON "
                        "o.id_socio = s.id ORDER BY s.nome, s.id"));
 
     const QDateTime created = QDateTime::currentDateTime();
     const SepaCollectionFile empty = fileOf(creditor, choice.collectionDate, messageIdOf(created, 0), created);
-    const QStringList fileProblems = SepaFileProblems(empty);
-    while (q.next()) {
+    // In the order read (by name): the members left out, and the debits.
+    QList<QPair<int, LeftOutMember>> leftOut;
+    QList<QPair<int, PlannedDebit>> candidates;
+    for (int order = 0; q.next(); ++order) {
         const qint64 member = q.value(0).toLongLong();
         const auto found = mandates.constFind(member);
         if (found == mandates.cend() || found->isEmpty())
@@ -440,7 +447,7 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         const QString number = code.isEmpty() ? num(member) : code;
         const QString name = q.value(2).toString();
         const auto leaveOut = [&](const QString &reason) {
-            plan.leftOut << LeftOutMember{member, name, number, reason};
+            leftOut << qMakePair(order, LeftOutMember{member, name, number, reason});
         };
 
         if (const QString why = unusableBecause(*found); !why.isEmpty()) {
@@ -460,10 +467,14 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         p.memberNumber = number;
         p.email = q.value(3).toString().trimmed();
         p.mandate = m.id;
+        // id:year:month:cents:name; the name last, as it may hold a colon.
         for (const QString &due : q.value(5).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-            p.dues << due.section(QLatin1Char(':'), 0, 0).toLongLong();
-            p.months << dueMonthOf(due.section(QLatin1Char(':'), 1, 1).toInt(),
-                                   due.section(QLatin1Char(':'), 2, 2).toInt(), due.section(QLatin1Char(':'), 3));
+            const QStringList part = due.split(QLatin1Char(':'));
+            if (part.size() < 5)
+                continue;
+            p.dues << part.at(0).toLongLong();
+            p.dueCents << part.at(3).toLongLong();
+            p.months << dueMonthOf(part.at(1).toInt(), part.at(2).toInt(), part.mid(4).join(QLatin1Char(':')));
         }
         SepaDebit &d = p.debit;
         d.amountCents = owed;
@@ -475,32 +486,48 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         d.remittance = RemittanceText(p.months, number);
         setSequence(d, m);
 
-        // What a bank would refuse in this debit leaves the member out; a
-        // provisional identification stands in for the one given when stored.
-        SepaCollectionFile one = empty;
-        one.debits << d;
-        one.debits.first().endToEndId = endToEndOf(0, member);
-        QStringList problems;
-        for (const QString &problem : SepaFileProblems(one))
-            if (!fileProblems.contains(problem))
-                problems << problem;
-        if (!problems.isEmpty()) {
-            leaveOut(problems.join(QStringLiteral(" ")));
-            continue;
-        }
-        plan.totalCents += owed;
-        plan.debits << p;
+        d.endToEndId = endToEndOf(0, member); // stands in for the one given when stored
+        candidates << qMakePair(order, p);
     }
 
-    // Whatever else the file as a whole would be refused for blocks it.
-    if (plan.blocking.isEmpty() && !plan.debits.isEmpty()) {
-        SepaCollectionFile all = empty;
-        for (const PlannedDebit &p : std::as_const(plan.debits)) {
-            all.debits << p.debit;
-            all.debits.last().endToEndId = endToEndOf(0, p.member);
+    // What a bank would refuse: checked on the whole file at once, and only
+    // when that finds something, debit by debit, to leave out the members
+    // whose debit it is. What the file without any debit is refused for
+    // (creditor, date) is not the debits' doing.
+    const QStringList withoutDebits = SepaFileProblems(empty);
+    const auto problemsOf = [&](const QList<QPair<int, PlannedDebit>> &debits) {
+        SepaCollectionFile file = empty;
+        for (const auto &c : debits)
+            file.debits << c.second.debit;
+        QStringList out;
+        for (const QString &problem : SepaFileProblems(file))
+            if (!withoutDebits.contains(problem))
+                out << problem;
+        return out;
+    };
+    if (!candidates.isEmpty() && !problemsOf(candidates).isEmpty()) {
+        QList<QPair<int, PlannedDebit>> kept;
+        for (const auto &c : std::as_const(candidates)) {
+            const QStringList problems = problemsOf({c});
+            if (problems.isEmpty())
+                kept << c;
+            else
+                leftOut << qMakePair(c.first, LeftOutMember{c.second.member, c.second.memberName, c.second.memberNumber,
+                                                            problems.join(QLatin1Char(' '))});
         }
-        plan.blocking << SepaFileProblems(all);
+        candidates = kept;
+        // Whatever else the file as a whole would be refused for blocks it.
+        if (plan.blocking.isEmpty() && !candidates.isEmpty())
+            plan.blocking << problemsOf(candidates);
     }
+    for (auto &c : candidates) {
+        c.second.debit.endToEndId.clear();
+        plan.totalCents += c.second.debit.amountCents;
+        plan.debits << c.second;
+    }
+    std::stable_sort(leftOut.begin(), leftOut.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &l : std::as_const(leftOut))
+        plan.leftOut << l.second;
     return plan;
 }
 
@@ -548,56 +575,57 @@ CreatedCollection CreateCollection(TDMDB &dm, const CollectionChoice &choice, co
         const QString messageId = messageIdOf(created, id);
         dm._db.exec(QStringLiteral("UPDATE sepa_cobranca SET id_mensagem = ? WHERE id = ?"), {messageId, id});
 
-        // Its lines, then each one's EndToEndId from its own number.
+        // Its lines, each with its EndToEndId: the collection's and the
+        // member's numbers.
         for (qsizetype start = 0; start < out.plan.debits.size(); start += LinesPerStatement) {
             const qsizetype end = std::min<qsizetype>(start + LinesPerStatement, out.plan.debits.size());
             QStringList rows;
             QVariantList binds;
             for (qsizetype i = start; i < end; ++i) {
-                const PlannedDebit &p = out.plan.debits.at(i);
+                PlannedDebit &p = out.plan.debits[i];
+                p.debit.endToEndId = endToEndOf(id, p.member);
                 rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-                binds << id << p.member << p.mandate << p.debit.sequence << p.debit.amountCents
-                      << QStringLiteral("TSM-%1-S%2").arg(id).arg(p.member) << p.debit.remittance << p.debit.debtorName
-                      << p.debit.debtorIban << QString::fromLatin1(DebitPending);
+                binds << id << p.member << p.mandate << p.debit.sequence << p.debit.amountCents << p.debit.endToEndId
+                      << p.debit.remittance << p.debit.debtorName << p.debit.debtorIban
+                      << QString::fromLatin1(DebitPending);
             }
-            dm._db.exec(QStringLiteral("INSERT INTO sepa_cobranca_linha (id_cobranca, id_socio, id_mandato, sequencia, "
-                                       "montante_centimos, end_to_end, remessa, nome_devedor, iban, estado) VALUES ") +
+            dm._db.exec(QStringLiteral("INSERT INTO sepa_cobranca_linha (id_cobranca, id_socio, id_mandato, "
+                                       "sequencia, montante_centimos, end_to_end, remessa, nome_devedor, iban, "
+                                       "estado) VALUES ") +
                             rows.join(QStringLiteral(", ")),
                         binds);
         }
-        dm._db.exec(QStringLiteral("UPDATE sepa_cobranca_linha SET end_to_end = CONCAT('TSM-', id_cobranca, '-', id) "
-                                   "WHERE id_cobranca = ?"),
-                    {id});
         QHash<qint64, qint64> lineOf;
         QSqlQuery lines = dm._db.exec(
             QStringLiteral("SELECT id_socio, id FROM sepa_cobranca_linha WHERE id_cobranca = ?"), {id});
         while (lines.next())
             lineOf.insert(lines.value(0).toLongLong(), lines.value(1).toLongLong());
 
-        // The dues each line pays, in one statement; they must come to the
-        // line's amount (a due changed at another desk meanwhile stops it).
-        dm._db.exec(QStringLiteral("INSERT INTO sepa_cobranca_quota (id_linha, id_quota, montante_centimos) SELECT "
-                                   "l.id, q.id, ROUND(q.total_divida * 100) FROM sepa_cobranca_linha l JOIN ") +
-                        owedDuesFrom(association, choice) + QStringLiteral(" AND q.id_socio = l.id_socio AND NOT ") +
-                        pendingDue() + QStringLiteral(" AND l.id_cobranca = ") + num(id),
-                    {});
-        QSqlQuery check = dm._db.exec(
-            QStringLiteral("SELECT COUNT(*) FROM sepa_cobranca_linha l LEFT JOIN (SELECT cq.id_linha, "
-                           "SUM(cq.montante_centimos) AS cents FROM sepa_cobranca_quota cq JOIN sepa_cobranca_linha "
-                           "x ON x.id = cq.id_linha WHERE x.id_cobranca = ? GROUP BY cq.id_linha) s ON s.id_linha = "
-                           "l.id WHERE l.id_cobranca = ? AND NOT (COALESCE(s.cents, 0) = l.montante_centimos)"),
-            {id, id});
-        if (!check.next() || check.value(0).toLongLong() != 0) {
-            out.error = QStringLiteral("As quotas mudaram enquanto a cobrança era feita (um pagamento noutro posto?). "
-                                       "Nada foi gravado; faça a cobrança de novo.");
-            return out;
+        // The dues each line pays, as the plan read them (numbers read from
+        // the database, written into the statement).
+        QStringList rows;
+        const auto flush = [&]() {
+            if (rows.isEmpty())
+                return;
+            dm._db.exec(QStringLiteral("INSERT INTO sepa_cobranca_quota (id_linha, id_quota, montante_centimos) "
+                                       "VALUES ") +
+                        rows.join(QLatin1Char(',')));
+            rows.clear();
+        };
+        for (const PlannedDebit &p : std::as_const(out.plan.debits)) {
+            const QString line = num(lineOf.value(p.member));
+            for (qsizetype i = 0; i < p.dues.size(); ++i) {
+                rows << QLatin1Char('(') + line + QLatin1Char(',') + num(p.dues.at(i)) + QLatin1Char(',') +
+                            num(p.dueCents.value(i)) + QLatin1Char(')');
+                if (rows.size() == DuesPerStatement)
+                    flush();
+            }
         }
+        flush();
 
         SepaCollectionFile file = fileOf(creditor, choice.collectionDate, messageId, created);
-        for (PlannedDebit &p : out.plan.debits) {
-            p.debit.endToEndId = endToEndOf(id, lineOf.value(p.member));
+        for (const PlannedDebit &p : std::as_const(out.plan.debits))
             file.debits << p.debit;
-        }
         if (const QStringList problems = SepaFileProblems(file); !problems.isEmpty()) {
             out.error = problems.join(QLatin1Char('\n'));
             return out;

@@ -44,8 +44,9 @@ struct PlannedDebit {
     QString memberNumber; // codigo_interno, or the id
     QString email;
     qint64 mandate = 0;
-    SepaDebit debit;    // as the file states it (endToEndId filled when stored)
-    QList<qint64> dues; // the dues it pays
+    SepaDebit debit;        // as the file states it (endToEndId filled when stored)
+    QList<qint64> dues;     // the dues it pays
+    QList<qint64> dueCents; // what each of them still owes
     QList<DueMonth> months;
 };
 

@@ -311,6 +311,15 @@ private slots:
         QVERIFY2(leftOut(p, c.rita).contains("assinatura"), qPrintable(leftOut(p, c.rita)));
         QVERIFY2(leftOut(p, c.to).contains("utilizada"), qPrintable(leftOut(p, c.to)));
 
+        // What the bank would refuse in one debit leaves that member out.
+        mandate(f, c.rosa, "PT50003600010000000000849", "ROSA-1", CollectionDay.addDays(1));
+        p = PlanCollection(f.dm(), november(), Today);
+        QCOMPARE(p.debits.size(), 5);
+        QCOMPARE(p.leftOut.size(), 5);
+        QCOMPARE(p.leftOut[2].member, c.rosa); // in the order of the names
+        QVERIFY2(leftOut(p, c.rosa).contains("depois da data da cobrança"), qPrintable(leftOut(p, c.rosa)));
+        QVERIFY(p.blocking.isEmpty());
+
         // One activity's dues only.
         p = PlanCollection(f.dm(), november(c.remo), Today);
         QCOMPARE(debits(p), QStringList{"Ana Sousa 2000 FRST"});
@@ -432,20 +441,23 @@ private slots:
                  QStringLiteral("TSM%1-%2").arg(summary->created.toString("yyyyMMddHHmmss")).arg(one.id));
         QCOMPARE(summary->file, QFileInfo(first).absoluteFilePath());
 
-        // Before the bank answers: only a new due is collected, and Ana's
-        // mandate goes as recurrent now that its first debit was sent.
+        // Before the bank answers: only new dues are collected, and the
+        // mandates go as recurrent now that their first debit was sent
+        // (João's change of account went with it).
         const qint64 anaApr = owing(f, c.vela, c.ana, 4, 12.5);
+        const qint64 joaoApr = owing(f, c.vela, c.joao, 4, 15);
         const QString second = dir.filePath("second.xml");
         CreatedCollection two = create(f, second);
-        QCOMPARE(debits(two.plan), QStringList{"Ana Sousa 1250 RCUR"});
+        QCOMPARE(debits(two.plan), (QStringList{"Ana Sousa 1250 RCUR", "João Conceição 1500 RCUR"}));
         QVERIFY(leftOut(two.plan, c.eva).contains("utilizada"));
         QVERIFY(leftOut(two.plan, c.rui).contains("nulo"));
         check(second, two);
-        QCOMPARE(f.scalar(QStringLiteral("SELECT GROUP_CONCAT(cq.id_quota) FROM sepa_cobranca_quota cq JOIN "
-                                         "sepa_cobranca_linha l ON l.id = cq.id_linha WHERE l.id_cobranca = %1")
+        QCOMPARE(f.scalar(QStringLiteral("SELECT GROUP_CONCAT(cq.id_quota ORDER BY cq.id_quota) FROM "
+                                         "sepa_cobranca_quota cq JOIN sepa_cobranca_linha l ON l.id = cq.id_linha "
+                                         "WHERE l.id_cobranca = %1")
                               .arg(two.id))
-                     .toLongLong(),
-                 anaApr);
+                     .toString(),
+                 QStringLiteral("%1,%2").arg(anaApr).arg(joaoApr));
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM (SELECT id_quota FROM sepa_cobranca_quota GROUP BY id_quota HAVING "
                           "COUNT(*) > 1) x")
                      .toInt(),
