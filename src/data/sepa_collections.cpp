@@ -26,8 +26,9 @@ namespace {
 
 // The means of payment of collected dues; one of UsualPaymentMeans().
 const QString DirectDebitMeans = QStringLiteral("Débito Directo");
-// Lines per INSERT: thousands of debits take a few statements.
-constexpr int LinesPerStatement = 1000;
+// Lines per INSERT: statements of a few hundred bound values run faster
+// than fewer of thousands.
+constexpr int LinesPerStatement = 100;
 constexpr int DuesPerStatement = 5000;
 
 QString num(qint64 v) { return QString::number(v); }
@@ -75,17 +76,22 @@ QString pendingMandate()
         .arg(QLatin1String(DebitPending), QLatin1String(CollectionSent));
 }
 
-// The dues the choice reaches that still owe something, as `q`: fallen due
-// by the end of the month, of enrolments of the association, of the
-// activity when one is chosen.
-QString owedDuesFrom(qint64 association, const CollectionChoice &choice)
+// The dues the choice reaches that still owe something (`q`, of the
+// enrolment `ms`): fallen due by the end of the month, of enrolments of the
+// association, of the activity when one is chosen. The join, and the
+// condition.
+QString enrolmentOf(qint64 association)
 {
-    return QStringLiteral("quotas_socios q JOIN modalidade_socio ms ON ms.id_socio = q.id_socio AND "
-                          "ms.id_modalidade = q.id_modalidade AND ms.id_assoc = %1 WHERE %2 AND "
-                          "ROUND(q.total_divida * 100) > 0%3")
-        .arg(association)
-        .arg(fallenDueBy(choice.untilYear, choice.untilMonth))
-        .arg(choice.activity > 0 ? QStringLiteral(" AND q.id_modalidade = %1").arg(choice.activity) : QString());
+    return QStringLiteral("JOIN modalidade_socio ms ON ms.id_socio = q.id_socio AND ms.id_modalidade = "
+                          "q.id_modalidade AND ms.id_assoc = %1")
+        .arg(association);
+}
+
+QString owedDue(const CollectionChoice &choice)
+{
+    return QStringLiteral("%1 AND ROUND(q.total_divida * 100) > 0%2")
+        .arg(fallenDueBy(choice.untilYear, choice.untilMonth),
+             choice.activity > 0 ? QStringLiteral(" AND q.id_modalidade = %1").arg(choice.activity) : QString());
 }
 
 struct Creditor {
@@ -418,20 +424,27 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         return plan;
     }
 
-    // Every member with a mandate that owes dues the choice reaches: what
-    // can be collected (the dues not waiting for the bank already) and
-    // which dues, in one pass over the dues.
+    // Every member with a mandate that owes dues the choice reaches, with
+    // what can be collected (the dues not waiting for the bank already) and
+    // which dues, in one pass over the dues; and those whose owed dues all
+    // wait for the bank, read from the debits waiting.
     const QHash<qint64, QList<MandateRow>> mandates = mandatesByMember(dm);
+    const QString pendingDues =
+        QStringLiteral("SELECT q.id_socio FROM sepa_cobranca_quota cq JOIN sepa_cobranca_linha l ON l.id = "
+                       "cq.id_linha AND l.estado = '%1' JOIN sepa_cobranca c ON c.id = l.id_cobranca AND c.estado = "
+                       "'%2' JOIN quotas_socios q ON q.id = cq.id_quota ")
+            .arg(QLatin1String(DebitPending), QLatin1String(CollectionSent)) +
+        enrolmentOf(association) + QStringLiteral(" WHERE ") + owedDue(choice);
     QSqlQuery q = dm._db.exec(
-        QStringLiteral(
-            "SELECT s.id, COALESCE(s.codigo_interno, ''), s.nome, COALESCE(s.email, ''), o.owed, "
-            "o.due_list FROM socio s JOIN (SELECT d.id_socio, SUM(IF(d.pending, 0, d.cents)) AS owed, "
-            "GROUP_CONCAT(IF(d.pending, NULL, CONCAT(d.id, ':', d.ano, ':', d.mes_num, ':', d.cents, ':', d.mes)) "
-            "ORDER BY d.ano, d.mes_num, d.id SEPARATOR '|') AS due_list FROM (SELECT q.id, q.id_socio, "
-            "q.ano, COALESCE(q.mes_num, 0) AS mes_num, q.mes, ROUND(q.total_divida * 100) AS cents, ") +
-        pendingDue() + QStringLiteral(" AS pending FROM ") + owedDuesFrom(association, choice) +
-        QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato)) d GROUP BY d.id_socio) o ON "
-                       "o.id_socio = s.id ORDER BY s.nome, s.id"));
+        QStringLiteral("SELECT s.id, COALESCE(s.codigo_interno, ''), s.nome, COALESCE(s.email, ''), "
+                       "COALESCE(o.owed, 0), o.due_list FROM socio s LEFT JOIN (SELECT q.id_socio, "
+                       "SUM(ROUND(q.total_divida * 100)) AS owed, GROUP_CONCAT(CONCAT(q.id, ':', q.ano, ':', "
+                       "COALESCE(q.mes_num, 0), ':', ROUND(q.total_divida * 100), ':', q.mes) ORDER BY q.ano, "
+                       "q.mes_num, q.id SEPARATOR '|') AS due_list FROM quotas_socios q ") +
+        enrolmentOf(association) + QStringLiteral(" WHERE ") + owedDue(choice) +
+        QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato) AND NOT ") + pendingDue() +
+        QStringLiteral(" GROUP BY q.id_socio) o ON o.id_socio = s.id WHERE o.id_socio IS NOT NULL OR s.id IN (") +
+        pendingDues + QStringLiteral(") ORDER BY s.nome, s.id"));
 
     const QDateTime created = QDateTime::currentDateTime();
     const SepaCollectionFile empty = fileOf(creditor, choice.collectionDate, messageIdOf(created, 0), created);
