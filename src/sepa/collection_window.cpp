@@ -137,11 +137,18 @@ QDate FirstCollectionDate(const QDate &today)
     return date;
 }
 
+// Where the bank's files are looked for and written first: the user's
+// documents, or the home folder when there is no documents folder (never
+// the folder the program runs in).
+QString BankFilesFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QString DefaultXmlFile(const QDate &date)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    const QString folder = BankFilesFolder();
     return QDir(folder).filePath(QStringLiteral("cobranca_%1.xml").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
@@ -405,7 +412,7 @@ QWidget *TfmCobrancaDebito::buildNewPage()
                           {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("Devedor"),
                            QStringLiteral("IBAN"), QStringLiteral("Sequência"), QStringLiteral("Meses"),
                            QStringLiteral("Montante")},
-                          {70, 0, 170, 230, 75, 220, 95}, DebName, body);
+                          {70, 160, 160, 220, 75, 0, 95}, DebMonths, body);
     auto *debitsLabel = caption(QStringLiteral("Débitos:"), gridDebits_, body);
     lblTotals_ = new QLabel(body);
     lblTotals_->setObjectName(QStringLiteral("lblTotal"));
@@ -921,7 +928,7 @@ void TfmCobrancaDebito::readBankAnswer()
     which.title = QStringLiteral("Resposta do banco");
     which.filter = QStringLiteral("Ficheiros do banco (*.xml)|*.xml");
     which.defaultSuffix = QStringLiteral("xml");
-    which.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    which.folder = BankFilesFolder();
     const QString path = ChooseFileToOpen(which);
     if (path.isEmpty())
         return;
