@@ -230,13 +230,6 @@ void setSequence(SepaDebit &d, const MandateRow &m)
     }
 }
 
-DueMonth dueMonthOf(int year, int month, const QString &name)
-{
-    if (name.compare(QLatin1String("Anual"), Qt::CaseInsensitive) == 0)
-        return {year, 0};
-    return {year, std::clamp(month, 1, 12)};
-}
-
 // The debts of the members `members` (a SELECT of their ids) and of their
 // enrolments, after their dues changed: the debt rule's SQL (debt_sums),
 // written only where it differs.
@@ -439,8 +432,8 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         QStringLiteral("SELECT s.id, COALESCE(s.codigo_interno, ''), s.nome, COALESCE(s.email, ''), "
                        "COALESCE(o.owed, 0), o.due_list FROM socio s LEFT JOIN (SELECT q.id_socio, "
                        "SUM(ROUND(q.total_divida * 100)) AS owed, GROUP_CONCAT(CONCAT(q.id, ':', q.ano, ':', "
-                       "COALESCE(q.mes_num, 0), ':', ROUND(q.total_divida * 100), ':', q.mes) ORDER BY q.ano, "
-                       "q.mes_num, q.id SEPARATOR '|') AS due_list FROM quotas_socios q ") +
+                       "IF(q.mes = 'Anual', 0, COALESCE(q.mes_num, 0)), ':', ROUND(q.total_divida * 100)) "
+                       "SEPARATOR '|') AS due_list FROM quotas_socios q ") +
         enrolmentOf(association) + QStringLiteral(" WHERE ") + owedDue(choice) +
         QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato) AND NOT ") + pendingDue() +
         QStringLiteral(" GROUP BY q.id_socio) o ON o.id_socio = s.id WHERE o.id_socio IS NOT NULL OR s.id IN (") +
@@ -480,15 +473,18 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
         p.memberNumber = number;
         p.email = q.value(3).toString().trimmed();
         p.mandate = m.id;
-        // id:year:month:cents:name; the name last, as it may hold a colon.
+        // id:year:month:cents, the month 0 for a year's due.
         for (const QString &due : q.value(5).toString().split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QStringList part = due.split(QLatin1Char(':'));
-            if (part.size() < 5)
+            if (part.size() != 4)
                 continue;
             p.dues << part.at(0).toLongLong();
             p.dueCents << part.at(3).toLongLong();
-            p.months << dueMonthOf(part.at(1).toInt(), part.at(2).toInt(), part.mid(4).join(QLatin1Char(':')));
+            p.months << DueMonth{part.at(1).toInt(), std::clamp(part.at(2).toInt(), 0, 12)};
         }
+        std::sort(p.months.begin(), p.months.end(), [](const DueMonth &a, const DueMonth &b) {
+            return a.year != b.year ? a.year < b.year : a.month < b.month;
+        });
         SepaDebit &d = p.debit;
         d.amountCents = owed;
         d.mandateReference = m.reference;

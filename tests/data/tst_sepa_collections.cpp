@@ -302,6 +302,7 @@ private slots:
         QVERIFY2(ana.debit.remittance.contains("Jan-Mar") && ana.debit.remittance.contains("00123"),
                  qPrintable(ana.debit.remittance));
         QCOMPARE(ana.debit.debtorBic, "CGDIPTPL");
+        QVERIFY2(p.debits[1].debit.remittance.contains("2026 Anual"), qPrintable(p.debits[1].debit.remittance));
         QCOMPARE(p.debits[3].debit.originalIban, "PT50003300010000000000478");
         QCOMPARE(p.debits[2].debit.debtorName, "João Conceição");
 
