@@ -4,6 +4,8 @@
 #include "domain/money.h"
 #include "platform/dataset/format.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -44,6 +46,17 @@ ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &mem
     QStringList options;
     QString months;
     QString year;
+    // One year and one activity read as "{ Janeiro (…) , Fevereiro (…) } de
+    // 2026"; a receipt covering several (a direct debit of all a member
+    // owes) names each due's activity and year instead.
+    QSet<int> years;
+    QSet<QString> activities;
+    for (const ReceiptDue &d : dues)
+        if (IsDueCovered(d)) {
+            years.insert(d.year);
+            activities.insert(d.activity);
+        }
+    const bool eachYear = years.size() > 1, eachActivity = activities.size() > 1;
     for (int i = 0; i < dues.size(); ++i) {
         const ReceiptDue &d = dues[i];
         if (!IsDueCovered(d))
@@ -55,7 +68,12 @@ ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &mem
         total += ToCents(d.total);
         paid += ToCents(d.paid);
         debt += ToCents(d.debt);
-        months += d.month + QStringLiteral(" (") + euros(d.total, decimalSep) + QLatin1Char(')');
+        if (eachActivity && !d.activity.isEmpty())
+            months += d.activity + QStringLiteral(" - ");
+        months += d.month;
+        if (eachYear)
+            months += QLatin1Char(' ') + QString::number(d.year);
+        months += QStringLiteral(" (") + euros(d.total, decimalSep) + QLatin1Char(')');
         if (i != dues.size() - 1)
             months += QStringLiteral(" , ");
         year = QString::number(d.year);
@@ -70,7 +88,8 @@ ReceiptText ComposeReceiptText(const QList<ReceiptDue> &dues, const QString &mem
             << QStringLiteral("A importância de: ") + r.words + QStringLiteral(" (") + euros(r.paid, decimalSep) +
                    QLatin1Char(')')
             << QString() << QStringLiteral("Referente a: ") + options.join(QStringLiteral(", ")) + QLatin1Char(' ')
-            << QStringLiteral("{ ") + months + QStringLiteral(" } de ") + year << QString()
+            << QStringLiteral("{ ") + months + (eachYear ? QStringLiteral(" }") : QStringLiteral(" } de ") + year)
+            << QString()
             << QStringLiteral("Total Montante: ") + euros(r.amount, decimalSep)
             << QStringLiteral("Total Desconto: ") + euros(r.discount, decimalSep)
             << QStringLiteral("Total A Pagar: ") + euros(r.total, decimalSep)

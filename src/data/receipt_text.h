@@ -19,6 +19,7 @@ struct ReceiptDue {
     double debt = 0;    // total_divida
     int enabled = 0;
     QString option;     // the payment option's name (empty when none)
+    QString activity;   // the activity's name; named on a receipt covering several
 };
 
 // A row counts towards the receipt when it is marked (enabled 1) or

@@ -818,9 +818,10 @@ ConfirmOutcome ConfirmCollection(TDMDB &dm, qint64 collection, bool receipts, Wo
             // a receipt issued on the dues board.
             QSqlQuery dues = dm._db.exec(QStringLiteral(
                 "SELECT x.id_socio, COALESCE(s.nome, ''), s.nif, q.id, q.mes, q.ano, q.montante, q.desconto, "
-                "q.total_total, q.total_pago, q.total_divida, q.enabled, COALESCE(o.nome, '') FROM sepa_paid x JOIN "
-                "quotas_socios q ON q.id = x.id_quota LEFT JOIN socio s ON s.id = x.id_socio LEFT JOIN "
-                "pagamento_opcao o ON o.id = q.id_pagamento_opcao WHERE x.new_paid > x.paid_c ORDER BY s.nome, "
+                "q.total_total, q.total_pago, q.total_divida, q.enabled, COALESCE(o.nome, ''), COALESCE(m.nome, '') FROM "
+                "sepa_paid x JOIN quotas_socios q ON q.id = x.id_quota LEFT JOIN socio s ON s.id = x.id_socio LEFT "
+                "JOIN pagamento_opcao o ON o.id = q.id_pagamento_opcao LEFT JOIN modalidade m ON m.id = "
+                "q.id_modalidade WHERE x.new_paid > x.paid_c ORDER BY s.nome, "
                 "x.id_socio, q.ano, q.mes_num, q.id"));
             struct MemberPaid {
                 qint64 member = 0;
@@ -849,6 +850,7 @@ ConfirmOutcome ConfirmCollection(TDMDB &dm, qint64 collection, bool receipts, Wo
                 d.debt = dues.value(10).toDouble();
                 d.enabled = dues.value(11).toInt();
                 d.option = dues.value(12).toString();
+                d.activity = dues.value(13).toString();
                 members.last().dues << d;
                 members.last().ids << dues.value(3).toLongLong();
             }

@@ -1,5 +1,5 @@
 // The receipt text composed from the selected dues rows: the member line,
-// the amount in words, the options, the months and their year, the totals,
+// the amount in words, the options, the months and their years, the totals,
 // and the means of payment put on its last line once.
 #include "data/receipt_text.h"
 
@@ -80,14 +80,29 @@ private slots:
         QTest::addColumn<QString>("monthsLine");
         QTest::addColumn<int>("covered");
 
-        QTest::newRow("two years: the last covered row's year")
+        // Dues of two years: each names its year, none is put under the other's.
+        QTest::newRow("two years: each due's year")
             << QList<ReceiptDue>{due("Dezembro", 2024, 10, 10), due("Janeiro", 2025, 10, 10)}
             << "A importância de: Vinte Euros (20,00 €)" << "Referente a: Mensal "
-            << "{ Dezembro (10,00 €) , Janeiro (10,00 €) } de 2025" << 2;
+            << "{ Dezembro 2024 (10,00 €) , Janeiro 2025 (10,00 €) }" << 2;
         QTest::newRow("a later year first")
             << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Dezembro", 2024, 10, 10)}
             << "A importância de: Vinte Euros (20,00 €)" << "Referente a: Mensal "
-            << "{ Janeiro (10,00 €) , Dezembro (10,00 €) } de 2024" << 2;
+            << "{ Janeiro 2025 (10,00 €) , Dezembro 2024 (10,00 €) }" << 2;
+        // An uncovered row of another year does not make a second year.
+        QTest::newRow("another year not covered")
+            << QList<ReceiptDue>{due("Dezembro", 2024, 10, 0, "", 0), due("Janeiro", 2025, 10, 10)}
+            << "A importância de: Dez Euros (10,00 €)" << "Referente a: Mensal "
+            << "{ Janeiro (10,00 €) } de 2025" << 1;
+        // Dues of two activities (a direct debit of all a member owes) name
+        // their activity.
+        QList<ReceiptDue> twoActivities{due("Janeiro", 2025, 10, 10), due("Janeiro", 2025, 12.5, 12.5)};
+        twoActivities[0].activity = QStringLiteral("Natação");
+        twoActivities[1].activity = QStringLiteral("Ginástica");
+        QTest::newRow("two activities")
+            << twoActivities << "A importância de: Vinte e Dois Euros e Cinquenta Cêntimos (22,50 €)"
+            << "Referente a: Mensal "
+            << "{ Natação - Janeiro (10,00 €) , Ginástica - Janeiro (12,50 €) } de 2025" << 2;
         // A payment of cents counts like any other.
         QTest::newRow("a payment of cents")
             << QList<ReceiptDue>{due("Janeiro", 2025, 10, 10), due("Fevereiro", 2025, 10, 0.3, "Anual", 0)}
