@@ -41,7 +41,7 @@ QString idList(const QList<qint64> &ids)
     return out.join(QLatin1Char(','));
 }
 
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QString dateText(const QDate &d) { return DateText(d); }
 
 QString euros(qint64 cents) { return EuroText(FromCents(cents)); }
 
