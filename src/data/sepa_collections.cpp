@@ -58,13 +58,14 @@ QString fallenDueBy(int year, int month)
     return QStringLiteral("((q.mes_num<=%1 AND q.ano<=%2) OR (q.mes_num>=%1 AND q.ano<%2))").arg(month).arg(year);
 }
 
-// Whether the due `q` is in a debit still waiting for the bank: a line not
-// returned of a collection not answered.
-QString pendingDue()
+// The dues in a debit still waiting for the bank (a line not returned of a
+// collection not answered), as a derived table `pend` joined to the dues
+// `q`: read once, where a test per due would read the debits for each.
+QString pendingDuesJoin()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM sepa_cobranca_quota cq JOIN sepa_cobranca_linha l ON l.id = "
-                          "cq.id_linha AND l.estado = '%1' JOIN sepa_cobranca c ON c.id = l.id_cobranca AND "
-                          "c.estado = '%2' WHERE cq.id_quota = q.id)")
+    return QStringLiteral("LEFT JOIN (SELECT DISTINCT cq.id_quota FROM sepa_cobranca_quota cq JOIN "
+                          "sepa_cobranca_linha l ON l.id = cq.id_linha AND l.estado = '%1' JOIN sepa_cobranca c ON "
+                          "c.id = l.id_cobranca AND c.estado = '%2') pend ON pend.id_quota = q.id ")
         .arg(QLatin1String(DebitPending), QLatin1String(CollectionSent));
 }
 
@@ -434,8 +435,9 @@ CollectionPlan PlanCollection(TDMDB &dm, const CollectionChoice &choice, const Q
                        "SUM(ROUND(q.total_divida * 100)) AS owed, GROUP_CONCAT(CONCAT(q.id, ':', q.ano, ':', "
                        "IF(q.mes = 'Anual', 0, COALESCE(q.mes_num, 0)), ':', ROUND(q.total_divida * 100)) "
                        "SEPARATOR '|') AS due_list FROM quotas_socios q ") +
-        enrolmentOf(association) + QStringLiteral(" WHERE ") + owedDue(choice) +
-        QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato) AND NOT ") + pendingDue() +
+        enrolmentOf(association) + QLatin1Char(' ') + pendingDuesJoin() + QStringLiteral(" WHERE ") +
+        owedDue(choice) +
+        QStringLiteral(" AND q.id_socio IN (SELECT id_socio FROM sepa_mandato) AND pend.id_quota IS NULL") +
         QStringLiteral(" GROUP BY q.id_socio) o ON o.id_socio = s.id WHERE o.id_socio IS NOT NULL OR s.id IN (") +
         pendingDues + QStringLiteral(") ORDER BY s.nome, s.id"));
 
