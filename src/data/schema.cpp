@@ -36,7 +36,10 @@ QList<TableDef> buildTables()
           text("iban", 34), integer("aviso_intervalo_dias", "INT"),
           // The creditor of direct debits: the bank's code of the account
           // (optional) and the SEPA creditor identifier.
-          text("bic", 11), text("sepa_id_credor", 35)},
+          text("bic", 11), text("sepa_id_credor", 35),
+          // Years a receipt keeps the name printed on it after its member's
+          // data is erased (10 unless set).
+          integer("rgpd_retencao_anos", "INT")},
          {}},
         {"socio_tipo", {key(), text("nome", 80, true)}, {}},
         {"socio",
@@ -44,13 +47,23 @@ QList<TableDef> buildTables()
           integer("telemovel", "INT(9)"), integer("fax", "INT(9)"), text("email", 80), memo("morada"),
           text("localidade", 80), text("codigo_postal", 8), memo("observacoes"), date("data_nascimento"),
           integer("nif", "INT(11)"), integer("BICC", "INT(10)"), text("sexo", 10), integer("tipo_socio", "INT(2)"),
-          date("data_entrada"), date("data_saida"), text("NIB", 21), amount("divida"), integer("enabled", "INT(1)")},
+          date("data_entrada"), date("data_saida"), text("NIB", 21), amount("divida"), integer("enabled", "INT(1)"),
+          // The member's consents: to the processing of its data (the date
+          // it was given), to photos and images and to communications not
+          // about its dues (yes or no, with the date of the answer); the day
+          // its personal data was erased, when it was.
+          date("consentimento_dados"), integer("consentimento_imagem", "SMALLINT"),
+          date("consentimento_imagem_data"), integer("consentimento_comunicacoes", "SMALLINT"),
+          date("consentimento_comunicacoes_data"), date("data_anonimizacao")},
          {{"nome"}}},
         {"pagamento_tipo", {key(), text("nome", 80, true)}, {}},
         {"pagamento_opcao", {key(), text("nome", 80, true)}, {}},
+        // Program users. The password is stored as a salted hash (wide
+        // enough for its text form); mudar_password asks the user for a new
+        // one at the next login.
         {"utilizadores",
-         {key(), text("login", 20, true), secret("password", 20),
-          integer("nivel_acesso", "SMALLINT(2) NOT NULL", true)},
+         {key(), text("login", 20, true), secret("password", 255),
+          integer("nivel_acesso", "SMALLINT(2) NOT NULL", true), integer("mudar_password", "SMALLINT")},
          {}},
         {"modalidade",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), text("nome", 80, true), text("nome_responsavel", 80),
@@ -170,6 +183,20 @@ QList<TableDef> buildTables()
          {key(), integer("id_linha", "INT(11) NOT NULL", true), integer("id_quota", "INT(11) NOT NULL", true),
           integer("montante_centimos", "BIGINT NOT NULL", true)},
          {{"id_linha"}, {"id_quota"}}},
+        // Changes to a member's personal fields: who (the program user),
+        // when, which field, the value before and after (cleared when the
+        // member's data is erased).
+        {"socio_alteracao",
+         {key(), integer("id_socio", "INT(11) NOT NULL", true),
+          {"data_hora", "DATETIME NOT NULL", ds::FieldType::Date, 0, true}, text("utilizador", 20),
+          text("campo", 40, true), memo("valor_antigo"), memo("valor_novo")},
+         {{"id_socio"}}},
+        // What was done under the data protection rules: a member's data
+        // exported or erased, by whom and when.
+        {"rgpd_registo",
+         {key(), {"data_hora", "DATETIME NOT NULL", ds::FieldType::Date, 0, true}, text("utilizador", 20),
+          text("accao", 20, true), integer("id_socio", "INT(11)"), memo("detalhe")},
+         {{"id_socio"}}},
         {"receita_detalhes",
          {key(), integer("id_assoc", "INT(11) NOT NULL", true), integer("id_receita_tipo", "INT(11) NOT NULL", true),
           text("descricao", 80, true), amount("montante", true), date("data"), integer("ano", "INT(4)"),

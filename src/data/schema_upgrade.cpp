@@ -32,7 +32,11 @@ void addMissingColumns(ds::Connection &db)
     };
     for (const Added &a : {Added{"recibo_header", "motivo_anulacao"}, Added{"associacao", "iban"},
                            Added{"associacao", "aviso_intervalo_dias"}, Added{"associacao", "bic"},
-                           Added{"associacao", "sepa_id_credor"}}) {
+                           Added{"associacao", "sepa_id_credor"}, Added{"associacao", "rgpd_retencao_anos"},
+                           Added{"socio", "consentimento_dados"}, Added{"socio", "consentimento_imagem"},
+                           Added{"socio", "consentimento_imagem_data"}, Added{"socio", "consentimento_comunicacoes"},
+                           Added{"socio", "consentimento_comunicacoes_data"}, Added{"socio", "data_anonimizacao"},
+                           Added{"utilizadores", "mudar_password"}}) {
         const QString table = QString::fromLatin1(a.table), column = QString::fromLatin1(a.column);
         if (columnExists(db, table, column))
             continue;
@@ -104,11 +108,39 @@ QStringList DuplicateEnrolmentsToResolve(ds::Connection &db)
     return out;
 }
 
+// Columns this version made wider: an earlier database's narrower one is
+// widened, its values kept.
+void widenColumns(ds::Connection &db)
+{
+    struct Widened {
+        const char *table, *column;
+    };
+    for (const Widened &w : {Widened{"utilizadores", "password"}}) {
+        const QString table = QString::fromLatin1(w.table), column = QString::fromLatin1(w.column);
+        const TableDef *def = FindTable(table);
+        for (const ColumnDef &c : def->columns) {
+            if (c.name != column)
+                continue;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND "
+                                                 "COLUMN_NAME = ?"),
+                                  {table, column});
+            if (q.next() && q.value(0).toInt() < c.size) {
+                QString sql = c.sqlType;
+                if (c.notNull && !sql.contains(QLatin1String("NOT NULL")))
+                    sql += QStringLiteral(" NOT NULL");
+                db.exec(QStringLiteral("ALTER TABLE `%1` MODIFY COLUMN `%2` %3").arg(table, column, sql));
+            }
+        }
+    }
+}
+
 UpgradeResult UpgradeDatabase(ds::Connection &db)
 {
     UpgradeResult result;
     addMissingTables(db);
     addMissingColumns(db);
+    widenColumns(db);
     addMissingIndexes(db);
 
     // One enrolment per member and activity.

@@ -96,7 +96,12 @@ private slots:
             QVERIFY(ExportToCSV(*t, path("secret")));
             QVERIFY(ExportToEXCEL(*t, path("secret")));
             const QByteArray csv = fileBytes(path("secret.csv"));
-            QVERIFY(!csv.contains("password") && !csv.contains("segredo"));
+            // No password column (other columns may name one, as
+            // mudar_password does) and no password's value.
+            const QByteArray header = csv.left(csv.indexOf('\n')).trimmed();
+            QVERIFY2(!header.split(';').contains("password") && !header.split(';').contains("\"password\""),
+                     header.constData());
+            QVERIFY(!csv.contains("segredo"));
             QVERIFY(!UnzippedText(path("secret.xlsx")).contains("segredo"));
             QVERIFY(ImportFromCSV(*t, path("secret.csv")));
         }
