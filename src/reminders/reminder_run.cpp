@@ -80,10 +80,7 @@ ReminderRecord Record(const OwingMember &member, const ReminderChoice &choice, Q
 
 QString FailureLine(const OwingMember &member, const QString &what)
 {
-    const QString who = member.email.trimmed().isEmpty()
-                            ? member.name
-                            : QStringLiteral("%1 <%2>").arg(member.name, member.email.trimmed());
-    return QStringLiteral("%1: %2").arg(who, what.simplified());
+    return RunFailureLine(member.name, member.email, what);
 }
 
 } // namespace
@@ -285,10 +282,7 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
             // Nothing more can go through this server now; the member is
             // left for the next run.
             result.stopped = true;
-            result.stopReason = (delivery.outcome == DeliveryResult::ConnectFailed
-                                     ? QStringLiteral("Impossível estabelecer ligação ao servidor de correio: %1.")
-                                     : QStringLiteral("A ligação ao servidor de correio perdeu-se: %1."))
-                                    .arg(delivery.reason.simplified());
+            result.stopReason = RunStopReason(delivery);
             return result;
         }
         if (progress)

@@ -30,3 +30,17 @@ void LogSentMessage(TDMDB &dm, const QString &category, const QString &to, const
                       .arg(to, QString::fromUtf8(e.what()));
     }
 }
+
+QString RunFailureLine(const QString &name, const QString &email, const QString &what)
+{
+    const QString who = email.trimmed().isEmpty() ? name : QStringLiteral("%1 <%2>").arg(name, email.trimmed());
+    return QStringLiteral("%1: %2").arg(who, what.simplified());
+}
+
+QString RunStopReason(const DeliveryResult &delivery)
+{
+    return (delivery.outcome == DeliveryResult::ConnectFailed
+                ? QStringLiteral("Impossível estabelecer ligação ao servidor de correio: %1.")
+                : QStringLiteral("A ligação ao servidor de correio perdeu-se: %1."))
+        .arg(delivery.reason.simplified());
+}

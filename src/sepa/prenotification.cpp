@@ -115,10 +115,7 @@ report::Layout PrenoticeLetter(const StatementSender &sender, const StatementMem
 
 QString FailureLine(const CollectionLine &line, const QString &what)
 {
-    const QString who = line.email.trimmed().isEmpty()
-                            ? line.memberName
-                            : QStringLiteral("%1 <%2>").arg(line.memberName, line.email.trimmed());
-    return QStringLiteral("%1: %2").arg(who, what.simplified());
+    return RunFailureLine(line.memberName, line.email, what);
 }
 
 } // namespace
@@ -285,10 +282,7 @@ PrenoticeResult SendPrenotices(TDMDB &dm, qint64 collection, const QString &lett
             // Nothing more goes through this server now; the debtor is left
             // for the next run.
             result.stopped = true;
-            result.stopReason = (delivery.outcome == DeliveryResult::ConnectFailed
-                                     ? QStringLiteral("Impossível estabelecer ligação ao servidor de correio: %1.")
-                                     : QStringLiteral("A ligação ao servidor de correio perdeu-se: %1."))
-                                    .arg(delivery.reason.simplified());
+            result.stopReason = RunStopReason(delivery);
             return result;
         }
         if (progress)
