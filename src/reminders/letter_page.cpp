@@ -26,20 +26,6 @@ namespace {
 constexpr double LetterLeft = 20, LetterTop = 10, LetterRight = 15, LetterBottom = 10;
 const QRectF AddressArea(24, 54, 82, 32); // on the page, in mm
 
-Element Text(const QRectF &rect, const QString &text, const report::Font &font,
-             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    return report::LabelElement(rect, text, font, align);
-}
-
-// Text of several lines, wrapped to the rectangle.
-Element Block(const QRectF &rect, const QString &text, const report::Font &font)
-{
-    Element e = report::LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
-    e.kind = ElementKind::RichText;
-    return e;
-}
-
 QString WriteError(const QString &file, const QString &why)
 {
     return QStringLiteral("Não foi possível escrever o ficheiro %1: %2").arg(QFileInfo(file).fileName(), why);
@@ -75,9 +61,9 @@ void AddLetterTop(report::Layout &layout, const StatementSender &sender, const S
 
     Band &top = layout.add(BandKind::Title, 122);
     // The sender, above the window.
-    top.add(Text(QRectF(0, 5, 110, 5), sender.name, bold)).name = QStringLiteral("remetente");
-    top.add(Block(QRectF(0, 10, 110, 18), AddressLines(sender.address, sender.postalCode, sender.town),
-                  reports::Verdana(8)));
+    top.add(report::LabelElement(QRectF(0, 5, 110, 5), sender.name, bold)).name = QStringLiteral("remetente");
+    top.add(report::BlockElement(QRectF(0, 10, 110, 18), AddressLines(sender.address, sender.postalCode, sender.town),
+                                 reports::Verdana(8)));
     if (!logo.isNull()) {
         Element image;
         image.kind = ElementKind::Image;
@@ -87,10 +73,12 @@ void AddLetterTop(report::Layout &layout, const StatementSender &sender, const S
     }
     // The addressee, inside the window.
     const QRectF area = AddressArea.translated(-origin);
-    top.add(Text(QRectF(area.left(), area.top(), area.width(), 5), addressee.name, reports::Verdana(10, true))).name =
-        QStringLiteral("destinatario");
+    top.add(report::LabelElement(QRectF(area.left(), area.top(), area.width(), 5), addressee.name,
+                                 reports::Verdana(10, true)))
+        .name = QStringLiteral("destinatario");
     const QString address = AddressLines(addressee.address, addressee.postalCode, addressee.town);
-    top.add(Block(QRectF(area.left(), area.top() + 6, area.width(), area.height() - 6), address, reports::Verdana(10)))
+    top.add(report::BlockElement(QRectF(area.left(), area.top() + 6, area.width(), area.height() - 6), address,
+                                 reports::Verdana(10)))
         .name = QStringLiteral("destinatario_morada");
     // Fold marks at a third and two thirds of the page, in the left margin.
     for (double fold : {99.0, 198.0}) {
@@ -101,13 +89,14 @@ void AddLetterTop(report::Layout &layout, const StatementSender &sender, const S
         top.add(mark);
     }
     const QString place = sender.town.isEmpty() ? QString() : sender.town + QStringLiteral(", ");
-    top.add(Text(QRectF(0, 84, width, 5), place + LongDate(QDate::currentDate()), font,
-                 Qt::AlignRight | Qt::AlignVCenter))
+    top.add(report::LabelElement(QRectF(0, 84, width, 5), place + LongDate(QDate::currentDate()), font,
+                                 Qt::AlignRight | Qt::AlignVCenter))
         .name = QStringLiteral("data");
-    top.add(Text(QRectF(0, 93, width, 5), QStringLiteral("Assunto: ") + subject, reports::Verdana(10, true))).name =
-        QStringLiteral("assunto");
-    top.add(Text(QRectF(0, 101, width, 5), QStringLiteral("Caro(a) sócio(a),"), font));
-    top.add(Block(QRectF(0, 107, width, 14), opening, font)).name = QStringLiteral("abertura");
+    top.add(report::LabelElement(QRectF(0, 93, width, 5), QStringLiteral("Assunto: ") + subject,
+                                 reports::Verdana(10, true)))
+        .name = QStringLiteral("assunto");
+    top.add(report::LabelElement(QRectF(0, 101, width, 5), QStringLiteral("Caro(a) sócio(a),"), font));
+    top.add(report::BlockElement(QRectF(0, 107, width, 14), opening, font)).name = QStringLiteral("abertura");
 }
 
 void AddLetterEnd(report::Layout &layout, const StatementSender &sender, const QString &reference)
@@ -115,11 +104,11 @@ void AddLetterEnd(report::Layout &layout, const StatementSender &sender, const Q
     const double width = layout.printableWidth();
     const report::Font font = reports::Verdana(9);
     Band &closing = layout.add(BandKind::Summary, 16);
-    closing.add(Text(QRectF(0, 2, width, 5), QStringLiteral("Com os melhores cumprimentos,"), font));
-    closing.add(Text(QRectF(0, 8, width, 5), QStringLiteral("A Direcção"), font));
+    closing.add(report::LabelElement(QRectF(0, 2, width, 5), QStringLiteral("Com os melhores cumprimentos,"), font));
+    closing.add(report::LabelElement(QRectF(0, 8, width, 5), QStringLiteral("A Direcção"), font));
 
     Band &footer = layout.add(BandKind::PageFooter, 8);
-    footer.add(Text(QRectF(0, 2, 120, 4.5), sender.name, reports::Verdana(7)));
+    footer.add(report::LabelElement(QRectF(0, 2, 120, 4.5), sender.name, reports::Verdana(7)));
     Element page = report::TextElement(ElementKind::PageNumber, QRectF(width - 60, 2, 60, 4.5), reports::Verdana(7),
                                        Qt::AlignRight | Qt::AlignVCenter);
     page.text = QStringLiteral("%1 - página ").arg(reference);

@@ -82,31 +82,6 @@ QString HowToPay(const Statement &s)
 
 QString MonthText(const OwedDue &d) { return d.monthName.isEmpty() ? MonthName(d.month) : d.monthName; }
 
-Element Text(const QRectF &rect, const QString &text, const Font &font,
-             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    return report::LabelElement(rect, text, font, align);
-}
-
-// Text of several lines, wrapped to the rectangle.
-Element Block(const QRectF &rect, const QString &text, const Font &font)
-{
-    Element e = report::LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
-    e.kind = ElementKind::RichText;
-    return e;
-}
-
-Element Cell(const QRectF &rect, const QColor &fill)
-{
-    Element e;
-    e.kind = ElementKind::Rectangle;
-    e.rect = rect;
-    e.fill = fill;
-    e.frame = true;
-    e.penMm = 0.15;
-    return e;
-}
-
 // The columns of the owed dues, fitted to the width: the activity takes
 // what the others leave.
 struct Column {
@@ -164,8 +139,8 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
     const Font font = reports::Verdana(8), bold = reports::Verdana(8, true);
     if (s->dues.isEmpty()) {
         Band &none = layout.add(BandKind::Summary, 14);
-        Element &e = none.add(
-            Text(QRectF(0, 4, width, 6), QStringLiteral("Não há quotas em dívida."), reports::Verdana(10, true)));
+        Element &e = none.add(report::LabelElement(QRectF(0, 4, width, 6), QStringLiteral("Não há quotas em dívida."),
+                                                   reports::Verdana(10, true)));
         e.name = QStringLiteral("sem_divida");
         return;
     }
@@ -173,13 +148,13 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
 
     Band &headings = layout.add(BandKind::ColumnHeader, 13);
     headings
-        .add(Text(QRectF(0, 1, width, 5),
-                  QStringLiteral("Quotas em dívida de %1 (sócio n.º %2)").arg(s->member.name, MemberNumber(s->member)),
-                  bold))
+        .add(report::LabelElement(
+            QRectF(0, 1, width, 5),
+            QStringLiteral("Quotas em dívida de %1 (sócio n.º %2)").arg(s->member.name, MemberNumber(s->member)), bold))
         .name = QStringLiteral("quotas_de");
     for (const auto &[left, c] : columns) {
-        headings.add(Cell(QRectF(left, 7, c.width, 6), QColor(220, 220, 220)));
-        headings.add(Text(QRectF(left + 0.8, 7, c.width - 1.6, 6), c.heading, bold, Qt::AlignCenter));
+        headings.add(report::BoxElement(QRectF(left, 7, c.width, 6), QColor(220, 220, 220)));
+        headings.add(report::LabelElement(QRectF(left + 0.8, 7, c.width - 1.6, 6), c.heading, bold, Qt::AlignCenter));
     }
 
     // One line per due: the detail band prints once, its sub-detail once per due.
@@ -193,7 +168,7 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
     };
     int index = 0;
     for (const auto &[left, c] : columns) {
-        line.add(Cell(QRectF(left, 0, c.width, line.height), QColor()));
+        line.add(report::BoxElement(QRectF(left, 0, c.width, line.height), QColor()));
         Element e = report::TextElement(ElementKind::Field, QRectF(left + 0.8, 0, c.width - 1.6, line.height), font,
                                         c.align);
         e.name = QStringLiteral("quota_%1").arg(index);
@@ -206,16 +181,16 @@ void AddDues(report::Layout &layout, const std::shared_ptr<const Statement> &s)
 
     Band &summary = layout.add(BandKind::Summary, 31);
     const auto &[owedLeft, owed] = columns.last();
-    summary.add(Cell(QRectF(0, 0, owedLeft, 6.5), QColor(240, 240, 240)));
-    summary.add(Text(QRectF(0.8, 0, owedLeft - 1.6, 6.5), QStringLiteral("Total em dívida"), reports::Verdana(9, true),
-                     Qt::AlignRight | Qt::AlignVCenter));
-    summary.add(Cell(QRectF(owedLeft, 0, owed.width, 6.5), QColor(240, 240, 240)));
+    summary.add(report::BoxElement(QRectF(0, 0, owedLeft, 6.5), QColor(240, 240, 240)));
+    summary.add(report::LabelElement(QRectF(0.8, 0, owedLeft - 1.6, 6.5), QStringLiteral("Total em dívida"),
+                                     reports::Verdana(9, true), Qt::AlignRight | Qt::AlignVCenter));
+    summary.add(report::BoxElement(QRectF(owedLeft, 0, owed.width, 6.5), QColor(240, 240, 240)));
     summary
-        .add(Text(QRectF(owedLeft + 0.8, 0, owed.width - 1.6, 6.5), Euros(s->totalCents), reports::Verdana(9, true),
-                  Qt::AlignRight | Qt::AlignVCenter))
+        .add(report::LabelElement(QRectF(owedLeft + 0.8, 0, owed.width - 1.6, 6.5), Euros(s->totalCents),
+                                  reports::Verdana(9, true), Qt::AlignRight | Qt::AlignVCenter))
         .name = QStringLiteral("total");
-    summary.add(Text(QRectF(0, 10, width, 5), QStringLiteral("Como pagar"), bold));
-    summary.add(Block(QRectF(0, 15, width, 14), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
+    summary.add(report::LabelElement(QRectF(0, 10, width, 5), QStringLiteral("Como pagar"), bold));
+    summary.add(report::BlockElement(QRectF(0, 15, width, 14), HowToPay(*s), font)).name = QStringLiteral("como_pagar");
 }
 
 // The statement's own part under the association heading: its title, the
@@ -225,15 +200,16 @@ void AddStatementHeading(report::Layout &layout, const Statement &s)
     reports::AddTitle(layout, QStringLiteral("Extrato de Quotas"));
     Band &who = layout.add(BandKind::Title, 30);
     const Font font = reports::Verdana(9), bold = reports::Verdana(9, true);
-    who.add(Text(QRectF(0, 1, 24, 5), QStringLiteral("Sócio n.º:"), bold));
-    who.add(Text(QRectF(24, 1, 60, 5), MemberNumber(s.member), font)).name = QStringLiteral("socio_numero");
-    who.add(Text(QRectF(120, 1, 70, 5), QStringLiteral("Data: ") + DateText(QDate::currentDate()), font,
-                 Qt::AlignRight | Qt::AlignVCenter));
-    who.add(Text(QRectF(0, 6.5, 24, 5), QStringLiteral("Nome:"), bold));
-    who.add(Text(QRectF(24, 6.5, 166, 5), s.member.name, font)).name = QStringLiteral("socio_nome");
-    who.add(Text(QRectF(0, 12, 24, 5), QStringLiteral("Morada:"), bold));
+    who.add(report::LabelElement(QRectF(0, 1, 24, 5), QStringLiteral("Sócio n.º:"), bold));
+    who.add(report::LabelElement(QRectF(24, 1, 60, 5), MemberNumber(s.member), font)).name = QStringLiteral(
+        "socio_numero");
+    who.add(report::LabelElement(QRectF(120, 1, 70, 5), QStringLiteral("Data: ") + DateText(QDate::currentDate()), font,
+                                 Qt::AlignRight | Qt::AlignVCenter));
+    who.add(report::LabelElement(QRectF(0, 6.5, 24, 5), QStringLiteral("Nome:"), bold));
+    who.add(report::LabelElement(QRectF(24, 6.5, 166, 5), s.member.name, font)).name = QStringLiteral("socio_nome");
+    who.add(report::LabelElement(QRectF(0, 12, 24, 5), QStringLiteral("Morada:"), bold));
     const QString address = AddressLines(s.member.address, s.member.postalCode, s.member.town);
-    who.add(Block(QRectF(24, 12.6, 166, 16), address, font)).name = QStringLiteral("socio_morada");
+    who.add(report::BlockElement(QRectF(24, 12.6, 166, 16), address, font)).name = QStringLiteral("socio_morada");
 }
 
 report::Layout LetterLayout(const std::shared_ptr<const Statement> &s, const ReminderText &text, const QImage &logo)

@@ -18,31 +18,6 @@ using report::Font;
 
 namespace {
 
-Element Text(const QRectF &rect, const QString &text, const Font &font,
-             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    return report::LabelElement(rect, text, font, align);
-}
-
-// Text of several lines, wrapped to the rectangle.
-Element Block(const QRectF &rect, const QString &text, const Font &font)
-{
-    Element e = report::LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
-    e.kind = ElementKind::RichText;
-    return e;
-}
-
-Element Box(const QRectF &rect, const QColor &fill)
-{
-    Element e;
-    e.kind = ElementKind::Rectangle;
-    e.rect = rect;
-    e.fill = fill;
-    e.frame = true;
-    e.penMm = 0.15;
-    return e;
-}
-
 Element Rule(double left, double right, double top)
 {
     Element e;
@@ -66,19 +41,21 @@ const QColor Shade(230, 230, 230);
 // A shaded heading across the page naming a part of the form.
 void AddPartHeading(Band &band, double top, double width, const QString &text)
 {
-    band.add(Box(QRectF(0, top, width, 6), Shade));
-    band.add(Text(QRectF(2, top, width - 4, 6), text, reports::Verdana(9, true)));
+    band.add(report::BoxElement(QRectF(0, top, width, 6), Shade));
+    band.add(report::LabelElement(QRectF(2, top, width - 4, 6), text, reports::Verdana(9, true)));
 }
 
 // A caption and its value in a framed cell; `name` names the value.
 void AddEntry(Band &band, const QRectF &rect, double captionWidth, const QString &caption, const QString &value,
               const QString &name, bool block = false)
 {
-    band.add(Box(rect, QColor(Qt::white)));
-    band.add(Text(QRectF(rect.left() + 1.5, rect.top(), captionWidth, 6), caption, reports::Verdana(8, true)));
+    band.add(report::BoxElement(rect, QColor(Qt::white)));
+    band.add(report::LabelElement(QRectF(rect.left() + 1.5, rect.top(), captionWidth, 6), caption,
+                                  reports::Verdana(8, true)));
     const QRectF inner(rect.left() + captionWidth + 2, rect.top() + (block ? 1 : 0), rect.width() - captionWidth - 3.5,
                        rect.height() - (block ? 1.5 : 0));
-    Element &e = band.add(block ? Block(inner, value, reports::Verdana(9)) : Text(inner, value, reports::Verdana(9)));
+    Element &e = band.add(block ? report::BlockElement(inner, value, reports::Verdana(9))
+                                : report::LabelElement(inner, value, reports::Verdana(9)));
     e.name = name;
 }
 
@@ -140,49 +117,54 @@ report::Layout MandateFormLayout(TDMDB &dm, qint64 mandate)
     top += 11;
 
     // The type of payment as two boxes, the mandate's one marked.
-    body.add(Text(QRectF(0, top, 40, 6), QStringLiteral("Tipo de pagamento:"), reports::Verdana(8, true)));
+    body.add(
+        report::LabelElement(QRectF(0, top, 40, 6), QStringLiteral("Tipo de pagamento:"), reports::Verdana(8, true)));
     const struct {
         const char *type;
         const char *caption;
         double left;
     } types[] = {{MandateRecurrent, "Recorrente", 42}, {MandateOneOff, "Pontual", 92}};
     for (const auto &t : types) {
-        body.add(Box(QRectF(t.left, top + 1.2, 3.6, 3.6), QColor(Qt::white)));
+        body.add(report::BoxElement(QRectF(t.left, top + 1.2, 3.6, 3.6), QColor(Qt::white)));
         if (found && m.type == QLatin1String(t.type)) {
-            Element &mark = body.add(Text(QRectF(t.left, top + 1.2, 3.6, 3.6), QStringLiteral("X"),
-                                          reports::Verdana(8, true), Qt::AlignCenter));
+            Element &mark = body.add(report::LabelElement(QRectF(t.left, top + 1.2, 3.6, 3.6), QStringLiteral("X"),
+                                                          reports::Verdana(8, true), Qt::AlignCenter));
             mark.name = QStringLiteral("tipo_marcado");
         }
-        body.add(Text(QRectF(t.left + 5, top, 40, 6), QString::fromUtf8(t.caption), font));
+        body.add(report::LabelElement(QRectF(t.left + 5, top, 40, 6), QString::fromUtf8(t.caption), font));
     }
     top += 10;
 
-    body.add(Block(QRectF(0, top, width, 24), MandateAuthorisationText(), font)).name = QStringLiteral("texto");
+    body.add(report::BlockElement(QRectF(0, top, width, 24), MandateAuthorisationText(), font)).name = QStringLiteral(
+        "texto");
     top += 26;
-    body.add(Block(QRectF(0, top, width, 10),
-                   QStringLiteral("Os seus direitos estão explicados numa declaração que pode obter junto do seu "
-                                  "Banco."),
-                   reports::Verdana(8)));
+    body.add(report::BlockElement(
+        QRectF(0, top, width, 10),
+        QStringLiteral("Os seus direitos estão explicados numa declaração que pode obter junto do seu "
+                       "Banco."),
+        reports::Verdana(8)));
     top += 14;
 
     // Place, date and signature, to be filled by hand.
-    body.add(Text(QRectF(0, top, 14, 6), QStringLiteral("Local:"), reports::Verdana(8, true)));
+    body.add(report::LabelElement(QRectF(0, top, 14, 6), QStringLiteral("Local:"), reports::Verdana(8, true)));
     body.add(Rule(14, 110, top + 5.5));
-    body.add(Text(QRectF(116, top, 12, 6), QStringLiteral("Data:"), reports::Verdana(8, true)));
+    body.add(report::LabelElement(QRectF(116, top, 12, 6), QStringLiteral("Data:"), reports::Verdana(8, true)));
     body.add(Rule(128, width, top + 5.5));
     if (found && m.signedOn.isValid())
-        body.add(Text(QRectF(130, top, width - 130, 5), DateText(m.signedOn), font)).name = QStringLiteral(
-            "data_assinatura");
+        body.add(report::LabelElement(QRectF(130, top, width - 130, 5), DateText(m.signedOn), font)).name =
+            QStringLiteral("data_assinatura");
     top += 20;
-    body.add(Text(QRectF(0, top, 60, 6), QStringLiteral("Assinatura(s) do devedor:"), reports::Verdana(8, true)));
+    body.add(report::LabelElement(QRectF(0, top, 60, 6), QStringLiteral("Assinatura(s) do devedor:"),
+                                  reports::Verdana(8, true)));
     body.add(Rule(60, width, top + 5.5));
     top += 14;
     body.add(Rule(60, width, top + 5.5));
     top += 12;
-    body.add(Block(QRectF(0, top, width, 10),
-                   QStringLiteral("Preencha, assine e devolva este impresso ao Credor. A assinatura deve ser a do "
-                                  "titular da conta."),
-                   reports::Verdana(7)));
+    body.add(report::BlockElement(
+        QRectF(0, top, width, 10),
+        QStringLiteral("Preencha, assine e devolva este impresso ao Credor. A assinatura deve ser a do "
+                       "titular da conta."),
+        reports::Verdana(7)));
     body.height = top + 12;
 
     reports::AddPageFooter(layout);

@@ -46,6 +46,24 @@ Element LabelElement(const QRectF &rect, const QString &text, const Font &font, 
     return e;
 }
 
+Element BlockElement(const QRectF &rect, const QString &text, const Font &font)
+{
+    Element e = LabelElement(rect, text, font, Qt::AlignLeft | Qt::AlignTop);
+    e.kind = ElementKind::RichText;
+    return e;
+}
+
+Element BoxElement(const QRectF &rect, const QColor &fill, double penMm)
+{
+    Element e;
+    e.kind = ElementKind::Rectangle;
+    e.rect = rect;
+    e.fill = fill;
+    e.frame = true;
+    e.penMm = penMm;
+    return e;
+}
+
 Element FieldElement(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,
                      Qt::Alignment align)
 {

@@ -57,7 +57,12 @@ struct Element {
 // A text element of the kind at rect (mm) with its font and alignment.
 Element TextElement(ElementKind kind, const QRectF &rect, const Font &font, Qt::Alignment align);
 // A label element showing text.
-Element LabelElement(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align);
+Element LabelElement(const QRectF &rect, const QString &text, const Font &font,
+                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// Text of several lines, wrapped to the rectangle from its top left.
+Element BlockElement(const QRectF &rect, const QString &text, const Font &font);
+// A rectangle with a thin frame, filled with `fill` (invalid: not filled).
+Element BoxElement(const QRectF &rect, const QColor &fill, double penMm = 0.15);
 // A field element showing `field` of `data` (null: the report's own table
 // object); the element is named after the field.
 Element FieldElement(const QRectF &rect, ds::DataSet *data, const QString &field, const Font &font,
