@@ -1,6 +1,7 @@
 // Members: defaults on save, enrolment in the general activity after save,
-// and the cascade questions on delete.
+// the log of changes to personal fields, and the cascade questions on delete.
 #include "data/data_module.h"
+#include "data/member_changes.h"
 #include "data/rules.h"
 #include "platform/prompt/prompt.h"
 
@@ -53,15 +54,22 @@ void deleteMemberCascade(TDMDB &dm, DataSet &members, MemberDeletion &answers)
 
 void InstallMemberRules(TDMDB &dm)
 {
-    dm.ztSocio->beforePost = [](DataSet &t) {
+    // The changes to personal fields are noted last before the row is
+    // written and logged right after it, so a refused save logs nothing.
+    auto changes = std::make_shared<MemberChangeRecorder>();
+    dm.ztSocio->beforePost = [&dm, changes](DataSet &t) {
         if (t.isBlank(QStringLiteral("enabled")))
             t.setValue(QStringLiteral("enabled"), 0);
         if (t.isBlank(QStringLiteral("divida")))
             t.setValue(QStringLiteral("divida"), 0.0);
+        changes->noteSave(dm, t);
     };
     // Read and written by its own statements: no filter or cursor left on
     // the activities or enrolments decides whether the member is enrolled.
-    dm.ztSocio->afterPost = [&dm](DataSet &t) { dm.EnrolInGeneralActivity(t.value(QStringLiteral("id")).toLongLong()); };
+    dm.ztSocio->afterPost = [&dm, changes](DataSet &t) {
+        changes->recordSave(dm, t);
+        dm.EnrolInGeneralActivity(t.value(QStringLiteral("id")).toLongLong());
+    };
     auto answers = std::make_shared<MemberDeletion>();
     dm.SetDeleteQuestions(dm.ztSocio, [answers](DataSet &) {
         askMemberDeletion(*answers);

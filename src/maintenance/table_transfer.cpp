@@ -1,6 +1,8 @@
 #include "maintenance/table_transfer.h"
 
 #include "data/data_module.h"
+#include "data/member_changes.h"
+#include "data/program_user.h"
 #include "data/schema.h"
 #include "data/write_scope.h"
 #include "platform/dataset/connection.h"
@@ -557,6 +559,16 @@ void storePlanned(DataSet &table, SetRules rules, const QList<PlannedRow> &plann
             if (v != QStringLiteral("t.`%1`").arg(table.fields()[f].name))
                 sets << QStringLiteral("t.`%1` = %2").arg(table.fields()[f].name, v);
         }
+    if (rules == SetRules::Members) {
+        // The members' personal fields the file changes are logged from the
+        // rows still stored, one statement per field the file gives.
+        QList<ImportedMemberField> logged;
+        for (int f : given)
+            logged << ImportedMemberField{table.fields()[f].name, QStringLiteral("r.v%1").arg(f),
+                                          QStringLiteral("r.a%1 = 1").arg(f)};
+        RecordImportedMemberChanges(db, QStringLiteral("import_rows r"), QStringLiteral("r.id = s.id AND r.is_new = 0"),
+                                    logged, ProgramUser());
+    }
     if (!sets.isEmpty())
         db.exec(QStringLiteral("UPDATE %1 t JOIN import_rows r ON r.id = t.id AND r.is_new = 0 SET ").arg(name) +
                 sets.join(QStringLiteral(", ")));
@@ -576,10 +588,17 @@ void storePlanned(DataSet &table, SetRules rules, const QList<PlannedRow> &plann
                 .arg(name, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
 
     if (rules == SetRules::Members) {
+        QList<qint64> created;
+        for (const PlannedRow &row : planned)
+            if (row.isNew && row.id > 0 && row.id <= highest)
+                created << row.id;
         // The new rows the server numbered come after the highest id before.
         QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM %1 WHERE id > ?").arg(name), {highest});
-        while (q.next())
+        while (q.next()) {
             members << q.value(0).toLongLong();
+            created << q.value(0).toLongLong();
+        }
+        RecordMembersCreated(db, created, ProgramUser());
         DM()->EnrolInGeneralActivity(members);
     }
 }
