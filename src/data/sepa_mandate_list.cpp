@@ -28,10 +28,8 @@ QString memberNumber(const QVariant &code, const QVariant &id)
 
 QList<ListedMandate> ListMandates(TDMDB &dm, qint64 member, const QString &search)
 {
-    QString sql = QStringLiteral(
-        "SELECT m.id, m.id_socio, m.nome_devedor, m.iban, m.bic, m.referencia, m.data_assinatura, m.tipo, "
-        "m.data_revogacao, m.usado, m.iban_cobrado, m.bic_cobrado, s.codigo_interno, s.nome "
-        "FROM sepa_mandato m JOIN socio s ON s.id = m.id_socio");
+    QString sql = QStringLiteral("SELECT ") + MandateSelectList(QStringLiteral("m")) +
+                  QStringLiteral(", s.codigo_interno, s.nome FROM sepa_mandato m JOIN socio s ON s.id = m.id_socio");
     QVariantList binds;
     const QString wanted = search.trimmed();
     if (member > 0) {
@@ -47,19 +45,7 @@ QList<ListedMandate> ListMandates(TDMDB &dm, qint64 member, const QString &searc
     QList<ListedMandate> out;
     while (q.next()) {
         ListedMandate l;
-        Mandate &m = l.mandate;
-        m.id = q.value(0).toLongLong();
-        m.member = q.value(1).toLongLong();
-        m.debtorName = q.value(2).toString();
-        m.iban = q.value(3).toString();
-        m.bic = q.value(4).toString();
-        m.reference = q.value(5).toString();
-        m.signedOn = q.value(6).toDate();
-        m.type = q.value(7).toString();
-        m.revokedOn = q.value(8).toDate();
-        m.used = q.value(9).toInt() != 0;
-        m.collectedIban = q.value(10).toString();
-        m.collectedBic = q.value(11).toString();
+        l.mandate = MandateFromRow(q);
         l.memberNumber = memberNumber(q.value(12), q.value(1));
         l.memberName = q.value(13).toString().trimmed();
         out << l;

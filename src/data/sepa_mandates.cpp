@@ -18,10 +18,20 @@ namespace {
 constexpr int DuplicateKey = 1062;
 constexpr int DebtorNameLength = 70; // the column, and what the file's debtor name takes
 
-const QString MandateColumns = QStringLiteral("id, id_socio, nome_devedor, iban, bic, referencia, data_assinatura, "
-                                              "tipo, data_revogacao, usado, iban_cobrado, bic_cobrado");
+} // namespace
 
-Mandate readMandate(const QSqlQuery &q)
+// Public and read by the list of every member's mandates too
+// (data/sepa_mandate_list), so both read a mandate one way.
+QString MandateSelectList(const QString &alias)
+{
+    QStringList columns;
+    for (const char *c : {"id", "id_socio", "nome_devedor", "iban", "bic", "referencia", "data_assinatura", "tipo",
+                          "data_revogacao", "usado", "iban_cobrado", "bic_cobrado"})
+        columns << (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QString::fromLatin1(c);
+    return columns.join(QStringLiteral(", "));
+}
+
+Mandate MandateFromRow(const QSqlQuery &q)
 {
     Mandate m;
     m.id = q.value(0).toLongLong();
@@ -39,15 +49,18 @@ Mandate readMandate(const QSqlQuery &q)
     return m;
 }
 
+namespace {
+
 // The active mandate first, then the newest.
 QList<Mandate> readMandates(TDMDB &dm, const QString &where, const QVariantList &binds)
 {
     QList<Mandate> out;
-    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT ") + MandateColumns + QStringLiteral(" FROM sepa_mandato WHERE ") +
-                                  where + QStringLiteral(" ORDER BY data_revogacao IS NOT NULL, id DESC"),
+    QSqlQuery q = dm._db.exec(QStringLiteral("SELECT ") + MandateSelectList() +
+                                  QStringLiteral(" FROM sepa_mandato WHERE ") + where +
+                                  QStringLiteral(" ORDER BY data_revogacao IS NOT NULL, id DESC"),
                               binds);
     while (q.next())
-        out << readMandate(q);
+        out << MandateFromRow(q);
     return out;
 }
 

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QSqlQuery;
 class TDMDB;
 
 inline constexpr const char *MandateRecurrent = "RCUR";
@@ -32,6 +33,12 @@ struct Mandate {
     QString collectedBic;
     bool active() const { return revokedOn.isNull(); }
 };
+
+// The mandate's columns as a SELECT lists them (each after `alias.` when
+// given), and a mandate read back from the first twelve values of a row so
+// selected.
+QString MandateSelectList(const QString &alias = QString());
+Mandate MandateFromRow(const QSqlQuery &q);
 
 // The member's mandates, the active one first, then the newest.
 QList<Mandate> MemberMandates(TDMDB &dm, qint64 member);
