@@ -45,19 +45,6 @@ const QString Title = QStringLiteral("Avisos de Quotas");
 
 enum Column { ColCode, ColName, ColWay, ColAmount, ColMonths, ColLast, ColumnCount };
 
-
-// A caption whose buddy is `field`, which it also names.
-QLabel *caption(const QString &text, QWidget *field, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(field);
-    QString name = text;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    field->setAccessibleName(name);
-    return label;
-}
-
 struct Counts {
     int email = 0, letter = 0, out = 0;
 };
@@ -174,14 +161,14 @@ void TfmAvisosQuotas::buildControls()
     cbxActivity_ = new QComboBox(who);
     cbxActivity_->setObjectName(QStringLiteral("cbxModalidade"));
     cbxActivity_->addItem(QStringLiteral("Todas"), qint64(0));
-    auto *activityLabel = caption(QStringLiteral("Modalidade:"), cbxActivity_, who);
+    auto *activityLabel = NamedCaption(QStringLiteral("Modalidade:"), cbxActivity_, who);
     sedInterval_ = new QSpinBox(who);
     sedInterval_->setObjectName(QStringLiteral("sedIntervalo"));
     sedInterval_->setRange(0, 365);
     sedInterval_->setSuffix(QStringLiteral(" dias"));
     sedInterval_->setToolTip(QStringLiteral("Guardado para os próximos envios"));
     sedInterval_->setAccessibleDescription(sedInterval_->toolTip());
-    auto *intervalLabel = caption(QStringLiteral("Não avisar quem foi avisado há menos de"), sedInterval_, who);
+    auto *intervalLabel = NamedCaption(QStringLiteral("Não avisar quem foi avisado há menos de"), sedInterval_, who);
     intervalLabel->setWordWrap(true);
     chkDisabled_ = new QCheckBox(QStringLiteral("Incluir sócios desactivados"), who);
     chkDisabled_->setObjectName(QStringLiteral("chkDesactivados"));
@@ -205,17 +192,17 @@ void TfmAvisosQuotas::buildControls()
     cbxLevel_->setObjectName(QStringLiteral("cbxNivel"));
     for (int level = 1; level <= ReminderLevels; ++level)
         cbxLevel_->addItem(ReminderLevelName(level), level);
-    auto *levelLabel = caption(QStringLiteral("Nível:"), cbxLevel_, text);
+    auto *levelLabel = NamedCaption(QStringLiteral("Nível:"), cbxLevel_, text);
     edtSubject_ = new QLineEdit(text);
     edtSubject_->setObjectName(QStringLiteral("edtAssunto"));
     edtSubject_->setMaxLength(255);
-    auto *subjectLabel = caption(QStringLiteral("Assunto:"), edtSubject_, text);
+    auto *subjectLabel = NamedCaption(QStringLiteral("Assunto:"), edtSubject_, text);
     mmOpening_ = new QPlainTextEdit(text);
     mmOpening_->setObjectName(QStringLiteral("mmTexto"));
     mmOpening_->setTabChangesFocus(true);
     // Four lines: the rest of the height goes to the list.
     mmOpening_->setFixedHeight(mmOpening_->fontMetrics().lineSpacing() * 4 + 12);
-    auto *openingLabel = caption(QStringLiteral("Texto inicial:"), mmOpening_, text);
+    auto *openingLabel = NamedCaption(QStringLiteral("Texto inicial:"), mmOpening_, text);
     btnSaveText_ = AddHintedButton(text, QStringLiteral("btnGuardarTexto"), QStringLiteral("Guardar texto"),
                                    QStringLiteral("Guardar o assunto e o texto deste nível para os próximos avisos"));
     btnSaveText_->setAutoDefault(false);
@@ -251,7 +238,7 @@ void TfmAvisosQuotas::buildControls()
     for (int c = 0; c < ColumnCount; ++c)
         if (widths[c] > 0)
             grid_->setColumnWidth(c, widths[c]);
-    auto *gridLabel = caption(QStringLiteral("Sócios com quotas em dívida:"), grid_, body);
+    auto *gridLabel = NamedCaption(QStringLiteral("Sócios com quotas em dívida:"), grid_, body);
     lblCounts_ = new QLabel(body);
     lblCounts_->setObjectName(QStringLiteral("lblContagem"));
     QFont bold = lblCounts_->font();

@@ -74,18 +74,6 @@ enum LineColumn {
 
 const Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter, Centre = Qt::AlignCenter;
 
-// A caption whose buddy is `field`, which it also names.
-QLabel *caption(const QString &text, QWidget *field, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(field);
-    QString name = text;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    field->setAccessibleName(name);
-    return label;
-}
-
 QString Euros(qint64 cents) { return EuroText(FromCents(cents)); }
 
 QString Count(int n, const char *one, const char *many)
@@ -215,7 +203,7 @@ public:
         reason_->setObjectName(QStringLiteral("cbxMotivo"));
         for (const QString &code : KnownReturnReasons())
             reason_->addItem(ReasonText(code), code);
-        auto *reasonLabel = caption(QStringLiteral("Motivo:"), reason_, this);
+        auto *reasonLabel = NamedCaption(QStringLiteral("Motivo:"), reason_, this);
         on_ = new QDateEdit(QDate::currentDate(), this);
         on_->setObjectName(QStringLiteral("dtDevolucao"));
         on_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -223,7 +211,7 @@ public:
         on_->setLocale(ProgramLocale());
         on_->calendarWidget()->setLocale(ProgramLocale());
         SetDateEditGlyph(on_);
-        auto *onLabel = caption(QStringLiteral("Data da devolução:"), on_, this);
+        auto *onLabel = NamedCaption(QStringLiteral("Data da devolução:"), on_, this);
         auto *ok = AddHintedButton(this, QStringLiteral("btnOK"), QStringLiteral("Registar"),
                                    QStringLiteral("Marcar o débito como devolvido e repor as suas quotas em dívida"));
         auto *cancel = AddHintedButton(this, QStringLiteral("btnCancel"), QStringLiteral("Cancelar"),
@@ -360,12 +348,12 @@ QWidget *TfmCobrancaDebito::buildNewPage()
     dtDate_->setToolTip(QStringLiteral("Dia em que o banco debita as contas: um dia útil TARGET2, depois do próximo "
                                        "dia útil"));
     dtDate_->setAccessibleDescription(dtDate_->toolTip());
-    auto *dateLabel = caption(QStringLiteral("Data da cobrança:"), dtDate_, what);
+    auto *dateLabel = NamedCaption(QStringLiteral("Data da cobrança:"), dtDate_, what);
     cbxMonth_ = new QComboBox(what);
     cbxMonth_->setObjectName(QStringLiteral("cbxAteMes"));
     for (int m = 1; m <= 12; ++m)
         cbxMonth_->addItem(MonthName(m), m);
-    auto *untilLabel = caption(QStringLiteral("Quotas até:"), cbxMonth_, what);
+    auto *untilLabel = NamedCaption(QStringLiteral("Quotas até:"), cbxMonth_, what);
     cbxMonth_->setToolTip(QStringLiteral("Cobra as quotas vencidas até ao fim deste mês"));
     cbxMonth_->setAccessibleDescription(cbxMonth_->toolTip());
     sedYear_ = new QSpinBox(what);
@@ -377,7 +365,7 @@ QWidget *TfmCobrancaDebito::buildNewPage()
     cbxActivity_ = new QComboBox(what);
     cbxActivity_->setObjectName(QStringLiteral("cbxModalidade"));
     cbxActivity_->addItem(QStringLiteral("Todas"), qint64(0));
-    auto *activityLabel = caption(QStringLiteral("Modalidade:"), cbxActivity_, what);
+    auto *activityLabel = NamedCaption(QStringLiteral("Modalidade:"), cbxActivity_, what);
     btnCheck_ = AddHintedButton(what, QStringLiteral("btnVerificar"), QStringLiteral("Verificar"),
                                 QStringLiteral("Ver o que a cobrança levaria e o que a impede (F5)"));
     btnCreate_ = AddHintedButton(what, QStringLiteral("btnCriar"), QStringLiteral("Criar ficheiro…"),
@@ -413,7 +401,7 @@ QWidget *TfmCobrancaDebito::buildNewPage()
                            QStringLiteral("IBAN"), QStringLiteral("Sequência"), QStringLiteral("Meses"),
                            QStringLiteral("Montante")},
                           {70, 160, 160, 220, 75, 0, 95}, DebMonths, body);
-    auto *debitsLabel = caption(QStringLiteral("Débitos:"), gridDebits_, body);
+    auto *debitsLabel = NamedCaption(QStringLiteral("Débitos:"), gridDebits_, body);
     lblTotals_ = new QLabel(body);
     lblTotals_->setObjectName(QStringLiteral("lblTotal"));
     QFont bold = lblTotals_->font();
@@ -427,7 +415,7 @@ QWidget *TfmCobrancaDebito::buildNewPage()
     mmLeftOut_->setToolTip(QStringLiteral("Sócios com quotas a cobrar que ficam de fora, e porquê: corrija-os e "
                                           "verifique de novo"));
     mmLeftOut_->setAccessibleDescription(mmLeftOut_->toolTip());
-    auto *leftOutLabel = caption(QStringLiteral("Sócios deixados de fora:"), mmLeftOut_, body);
+    auto *leftOutLabel = NamedCaption(QStringLiteral("Sócios deixados de fora:"), mmLeftOut_, body);
 
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(8, 8, 8, 4);
@@ -465,13 +453,13 @@ QWidget *TfmCobrancaDebito::buildCollectionsPage()
                                 QStringLiteral("Quotas até"), QStringLiteral("Débitos"), QStringLiteral("Total"),
                                 QStringLiteral("Devolvidos"), QStringLiteral("Ficheiro")},
                                {50, 85, 85, 120, 65, 95, 130, 0}, ColFile, body);
-    auto *collectionsLabel = caption(QStringLiteral("Cobranças:"), gridCollections_, body);
+    auto *collectionsLabel = NamedCaption(QStringLiteral("Cobranças:"), gridCollections_, body);
     gridLines_ = NewGrid(QStringLiteral("lvLinhas"),
                          {QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("Devedor"),
                           QStringLiteral("IBAN"), QStringLiteral("Sequência"), QStringLiteral("Montante"),
                           QStringLiteral("Estado"), QStringLiteral("Motivo"), QStringLiteral("Pré-aviso")},
                          {70, 0, 150, 230, 75, 90, 80, 170, 110}, LinName, body);
-    auto *linesLabel = caption(QStringLiteral("Débitos da cobrança:"), gridLines_, body);
+    auto *linesLabel = NamedCaption(QStringLiteral("Débitos da cobrança:"), gridLines_, body);
 
     btnRefresh_ = AddHintedButton(body, QStringLiteral("btnActualizar"), QStringLiteral("Actualizar"),
                                   QStringLiteral("Ler de novo as cobranças (F5)"));

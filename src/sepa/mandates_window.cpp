@@ -51,18 +51,6 @@ enum Column {
     ColumnCount
 };
 
-// A caption whose buddy is `field`, which it also names.
-QLabel *caption(const QString &text, QWidget *field, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(field);
-    QString name = text;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    field->setAccessibleName(name);
-    return label;
-}
-
 QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QTableWidgetItem(text);
@@ -152,7 +140,7 @@ void TfmAutorizacoesDebito::buildControls()
         btnSearch_ = AddHintedButton(body, QStringLiteral("btnProcurar"), QStringLiteral("Procurar"),
                                      QStringLiteral("Mostrar as autorizações dos sócios encontrados"));
         btnSearch_->setAutoDefault(false);
-        top->addWidget(caption(QStringLiteral("Procurar sócio:"), edtSearch_, body));
+        top->addWidget(NamedCaption(QStringLiteral("Procurar sócio:"), edtSearch_, body));
         top->addWidget(edtSearch_, 1);
         top->addWidget(btnSearch_);
         connect(edtSearch_, &QLineEdit::returnPressed, this, &TfmAutorizacoesDebito::refreshList);
@@ -188,7 +176,7 @@ void TfmAutorizacoesDebito::buildControls()
     grid_->horizontalHeader()->setSectionResizeMode(ColDebtor, QHeaderView::Stretch);
     grid_->setColumnHidden(ColNumber, member_ > 0);
     grid_->setColumnHidden(ColMember, member_ > 0);
-    auto *gridLabel = caption(QStringLiteral("Autorizações:"), grid_, body);
+    auto *gridLabel = NamedCaption(QStringLiteral("Autorizações:"), grid_, body);
 
     // The mandate chosen or being made.
     gbForm_ = new QGroupBox(QStringLiteral("Autorização"), body);
@@ -227,20 +215,20 @@ void TfmAutorizacoesDebito::buildControls()
     lblState_->setObjectName(QStringLiteral("lblEstado"));
 
     auto *form = new QGridLayout(gbForm_);
-    form->addWidget(caption(QStringLiteral("Sócio:"), edtMember_, gbForm_), 0, 0);
+    form->addWidget(NamedCaption(QStringLiteral("Sócio:"), edtMember_, gbForm_), 0, 0);
     form->addWidget(edtMember_, 0, 1);
     form->addWidget(lblState_, 0, 2, 1, 2);
-    form->addWidget(caption(QStringLiteral("Nome do devedor:"), edtDebtor_, gbForm_), 1, 0);
+    form->addWidget(NamedCaption(QStringLiteral("Nome do devedor:"), edtDebtor_, gbForm_), 1, 0);
     form->addWidget(edtDebtor_, 1, 1, 1, 3);
-    form->addWidget(caption(QStringLiteral("IBAN:"), edtIban_, gbForm_), 2, 0);
+    form->addWidget(NamedCaption(QStringLiteral("IBAN:"), edtIban_, gbForm_), 2, 0);
     form->addWidget(edtIban_, 2, 1);
-    form->addWidget(caption(QStringLiteral("BIC:"), edtBic_, gbForm_), 2, 2);
+    form->addWidget(NamedCaption(QStringLiteral("BIC:"), edtBic_, gbForm_), 2, 2);
     form->addWidget(edtBic_, 2, 3);
-    form->addWidget(caption(QStringLiteral("Referência:"), edtReference_, gbForm_), 3, 0);
+    form->addWidget(NamedCaption(QStringLiteral("Referência:"), edtReference_, gbForm_), 3, 0);
     form->addWidget(edtReference_, 3, 1);
-    form->addWidget(caption(QStringLiteral("Data de assinatura:"), edtSigned_, gbForm_), 3, 2);
+    form->addWidget(NamedCaption(QStringLiteral("Data de assinatura:"), edtSigned_, gbForm_), 3, 2);
     form->addWidget(edtSigned_, 3, 3);
-    form->addWidget(caption(QStringLiteral("Tipo:"), cbxType_, gbForm_), 4, 0);
+    form->addWidget(NamedCaption(QStringLiteral("Tipo:"), cbxType_, gbForm_), 4, 0);
     form->addWidget(cbxType_, 4, 1, Qt::AlignLeft);
     form->setColumnStretch(1, 2);
     form->setColumnStretch(3, 1);
@@ -789,7 +777,7 @@ TfmImportacaoAutorizacoes::TfmImportacaoAutorizacoes(const QString &text, QWidge
     report->setReadOnly(true);
     report->setTabChangesFocus(true);
     report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto *label = caption(QStringLiteral("Resultado:"), report, this);
+    auto *label = NamedCaption(QStringLiteral("Resultado:"), report, this);
     auto *copy = AddHintedButton(this, QStringLiteral("btnCopiar"), QStringLiteral("Copiar"),
                                  QStringLiteral("Copiar o resultado para colar noutro programa"));
     copy->setAutoDefault(false);

@@ -19,6 +19,17 @@ QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int lef
     return label;
 }
 
+QLabel *NamedCaption(const QString &text, QWidget *field, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(field);
+    QString name = text;
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    field->setAccessibleName(name);
+    return label;
+}
+
 QPushButton *AddHintedButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
 {
     auto *button = new QPushButton(caption, parent);

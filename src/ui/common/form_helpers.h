@@ -17,6 +17,9 @@ class DataSet;
 
 // A caption at (left, top + 3), `width` wide, whose buddy is `field`.
 QLabel *AddCaption(QWidget *parent, const QString &text, QWidget *field, int left, int top, int width);
+// A caption for a window laid out by layouts: `field` is its buddy and takes
+// its text (without the closing ':') as accessible name.
+QLabel *NamedCaption(const QString &text, QWidget *field, QWidget *parent);
 
 // A push button named by its caption for assistive technology, its hint
 // the tool tip and the accessible description. A caption of signs only
