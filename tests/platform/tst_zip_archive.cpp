@@ -1,9 +1,11 @@
 // Zip archives: names, replacing an archive only when the new one is
-// complete, and extraction that stays inside its folder.
+// complete, extraction that stays inside its folder, and archives encrypted
+// with a passphrase.
 #include "platform/archive/zip_archive.h"
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +116,83 @@ private slots:
         QVERIFY(!none.isOpen());
         QVERIFY(!none.errorString().isEmpty());
         QCOMPARE(none.read("a", 1, &data), ZipReader::Result::Failed);
+    }
+
+    // Every entry of an archive written with a passphrase is encrypted:
+    // its names and dates stay readable, its content only with that
+    // passphrase; a missing and a wrong one are told apart from a damaged
+    // archive. The real unzip extracts nothing of it.
+    void anEncryptedArchiveIsReadOnlyWithItsPassphrase_data()
+    {
+        QTest::addColumn<QByteArray>("passphrase");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("wrong");
+        QTest::newRow("none") << QByteArray() << int(ZipReader::Result::Failed) << true << false;
+        QTest::newRow("wrong") << QByteArray("frase errada") << int(ZipReader::Result::Failed) << false << true;
+        QTest::newRow("almost") << QByteArray("frase-passe cert") << int(ZipReader::Result::Failed) << false << true;
+        QTest::newRow("its own") << QByteArray("frase-passe certa") << int(ZipReader::Result::Read) << false << false;
+    }
+
+    void anEncryptedArchiveIsReadOnlyWithItsPassphrase()
+    {
+        QFETCH(QByteArray, passphrase);
+        QTemporaryDir dir;
+        const QByteArray secret = QByteArray("NIF 123456789 da sócia Ana; ").repeated(200);
+        QVERIFY(WriteFile(dir.filePath("dados.sql"), secret));
+        ZipWriter zip;
+        zip.PrepareNewZip(dir.filePath("cifrado"));
+        zip.setPassphrase("frase-passe certa");
+        zip.AddToZip(dir.filePath("dados.sql"));
+        zip.AddStream("outro.sql", [done = false](char *data, qint64, QString *) mutable -> qint64 {
+            if (done)
+                return 0;
+            done = true;
+            memcpy(data, "NIF 987654321", 13);
+            return 13;
+        });
+        QVERIFY2(zip.commit(), qPrintable(zip.errorString()));
+        const QString archive = dir.filePath("cifrado.zip");
+
+        QVERIFY(IsEncryptedZip(archive));
+        QList<ZipEntry> entries;
+        QVERIFY(ListZipEntries(archive, &entries));
+        QCOMPARE(entries.size(), 2);
+        for (const ZipEntry &e : std::as_const(entries))
+            QVERIFY2(e.encrypted && e.modified.isValid(), qPrintable(e.name));
+        QVERIFY(!ReadFile(archive).contains("NIF"));
+        QProcess unzip;
+        unzip.start("unzip", {"-P", "frase-passe certa", "-p", archive});
+        QVERIFY(unzip.waitForFinished(60000));
+        QVERIFY(unzip.exitCode() != 0);
+        QVERIFY(!unzip.readAllStandardOutput().contains("NIF"));
+
+        ZipReader reader(archive, passphrase);
+        QByteArray data;
+        QTEST(int(reader.read("dados.sql", secret.size(), &data)), "result");
+        QTEST(reader.passphraseMissing(), "missing");
+        QTEST(reader.passphraseWrong(), "wrong");
+        if (reader.passphraseMissing() || reader.passphraseWrong()) {
+            QVERIFY(data.isEmpty());
+            return;
+        }
+        QCOMPARE(data, secret);
+        QCOMPARE(reader.read("outro.sql", 100, &data), ZipReader::Result::Read);
+        QCOMPARE(data, QByteArray("NIF 987654321"));
+    }
+
+    void aPlainArchiveIsNotEncrypted()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("plano.zip");
+        QVERIFY(MakeZip(zip, {{"a.sql", "SELECT 1;"}}));
+        QVERIFY(!IsEncryptedZip(zip));
+        QVERIFY(!IsEncryptedZip(dir.filePath("nenhum.zip")));
+        // A passphrase given for a plain archive is not needed, nor in the way.
+        ZipReader reader(zip, "qualquer");
+        QByteArray data;
+        QCOMPARE(reader.read("a.sql", 100, &data), ZipReader::Result::Read);
+        QCOMPARE(data, QByteArray("SELECT 1;"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -34,8 +35,11 @@ ZipEntry entryAt(zip_t *zip, zip_uint64_t index)
     if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX)
         entry.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
     zip_stat_t st;
-    if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-        entry.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+    if (zip_stat_index(zip, index, 0, &st) == 0) {
+        if (st.valid & ZIP_STAT_MTIME)
+            entry.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+        entry.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    }
     return entry;
 }
 
@@ -83,14 +87,22 @@ zip_int64_t streamCallback(void *state, void *data, zip_uint64_t length, zip_sou
 
 // Adds an entry deflated at the level zip tools use by default (libzip's
 // own default is the slowest, best level: several times the time for a few
-// per cent). False when the entry was not added (the source is still the
-// caller's).
-bool addEntry(zip_t *zip, const QString &name, zip_source_t *source)
+// per cent), encrypted with `passphrase` unless it is empty. False when the
+// entry was not added (the source is still the caller's).
+bool addEntry(zip_t *zip, const QString &name, zip_source_t *source, const QByteArray &passphrase)
 {
     const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0)
         return false;
     zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6); // else libzip's default
+    // libzip keeps its own copy of the passphrase until the archive is closed.
+    if (!passphrase.isEmpty() &&
+        zip_file_set_encryption(zip, zip_uint64_t(index), ZIP_EM_AES_256, passphrase.constData()) != 0) {
+        // The caller frees the source: kept once more for the entry dropped.
+        zip_source_keep(source);
+        zip_delete(zip, zip_uint64_t(index));
+        return false;
+    }
     return true;
 }
 
@@ -121,6 +133,7 @@ QString ZipWriter::PrepareNewZip(const QString &name)
     archive_ = ZipArchiveName(name);
     files_.clear();
     streams_.clear();
+    passphrase_.clear();
     error_.clear();
     return archive_;
 }
@@ -132,6 +145,10 @@ void ZipWriter::AddStream(const QString &entryName, StreamReader reader) { strea
 bool ZipWriter::commit()
 {
     error_.clear();
+    if (!passphrase_.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
+        error_ = QStringLiteral("Esta instalação não consegue cifrar arquivos zip (AES-256).");
+        return false;
+    }
     const QString partial = archive_ + QStringLiteral(".part");
     QFile::remove(partial);
     int code = 0;
@@ -142,7 +159,7 @@ bool ZipWriter::commit()
     }
     // Adds one entry, or gives the archive up (false) saying why.
     auto add = [&](const QString &what, const QString &entry, zip_source_t *source) {
-        if (source && addEntry(zip, entry, source))
+        if (source && addEntry(zip, entry, source, passphrase_))
             return true;
         error_ = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(zip_strerror(zip)));
         if (source)
@@ -198,6 +215,14 @@ bool ListZipEntries(const QString &archive, QList<ZipEntry> *entries, QString *e
             entries->append(entryAt(zip, zip_uint64_t(i)));
     zip_close(zip);
     return true;
+}
+
+bool IsEncryptedZip(const QString &archive)
+{
+    QList<ZipEntry> entries;
+    if (!ListZipEntries(archive, &entries))
+        return false;
+    return std::any_of(entries.cbegin(), entries.cend(), [](const ZipEntry &e) { return e.encrypted; });
 }
 
 bool IsSafeZipEntry(const ZipEntry &entry)
@@ -270,12 +295,14 @@ bool ExtractZip(const QString &folder, const QString &archive, QStringList *extr
     return ok;
 }
 
-ZipReader::ZipReader(const QString &archive)
+ZipReader::ZipReader(const QString &archive, const QByteArray &passphrase)
 {
     int code = 0;
     zip_ = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!zip_)
         error_ = QStringLiteral("%1: %2").arg(archive, zipErrorText(code));
+    else if (!passphrase.isEmpty())
+        zip_set_default_password(zip_, passphrase.constData());
 }
 
 ZipReader::~ZipReader()
@@ -303,8 +330,13 @@ std::unique_ptr<ZipEntryDevice> ZipReader::open(const QString &name, qint64 limi
         *result = Result::TooLarge;
         return nullptr;
     }
+    // An encrypted entry's passphrase is checked here, before any byte is
+    // read (AES keeps a check value of the key in the entry's header).
     zip_file_t *entry = zip_fopen_index(zip_, zip_uint64_t(index), 0);
     if (!entry) {
+        const int code = zip_error_code_zip(zip_get_error(zip_));
+        passphraseMissing_ = code == ZIP_ER_NOPASSWD;
+        passphraseWrong_ = code == ZIP_ER_WRONGPASSWD;
         error_ = QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(zip_)));
         return nullptr;
     }

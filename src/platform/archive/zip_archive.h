@@ -1,7 +1,8 @@
 #pragma once
 // Zip archives over libzip: building a new archive that replaces an older
 // one only once it is complete, extracting one into a folder, and reading
-// single entries bounded in size.
+// single entries bounded in size. An archive may be encrypted with a
+// passphrase (WinZip AES-256, which 7-Zip and other tools open with it).
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -31,6 +32,9 @@ public:
     // Adds an entry whose content is read from `reader` while the archive
     // is written (nothing is staged on disk); a failing reader fails commit().
     void AddStream(const QString &entryName, StreamReader reader);
+    // Every entry is written encrypted (AES-256) with `passphrase`; empty
+    // writes them plain. Kept until the next PrepareNewZip.
+    void setPassphrase(const QByteArray &passphrase) { passphrase_ = passphrase; }
     // Writes the archive under a temporary name and moves it over the
     // archive's name only when it is complete; an older archive stays as it
     // was when anything fails.
@@ -43,6 +47,7 @@ private:
     QString archive_;
     QStringList files_;
     QList<QPair<QString, StreamReader>> streams_;
+    QByteArray passphrase_;
     QString error_;
 };
 
@@ -52,11 +57,16 @@ struct ZipEntry {
     bool isFolder = false; // the name ends with '/'
     bool isLink = false;   // stored as a symbolic link (Unix attributes)
     QDateTime modified;    // when the entry was written, when the archive says
+    bool encrypted = false; // its content needs a passphrase
 };
 
 // The entries of `archive`, in stored order; false (with the reason in
 // `error`) when the archive cannot be read.
 bool ListZipEntries(const QString &archive, QList<ZipEntry> *entries, QString *error = nullptr);
+
+// True when some entry of `archive` is encrypted (false when it cannot be
+// read either).
+bool IsEncryptedZip(const QString &archive);
 
 // True when the entry stays inside the folder it is extracted into: a
 // relative name (no leading '/', no drive letter, no backslash) without
@@ -78,7 +88,8 @@ bool ExtractZip(const QString &folder, const QString &archive, QStringList *extr
 class ZipEntryDevice;
 class ZipReader {
 public:
-    explicit ZipReader(const QString &archive);
+    // `passphrase` opens encrypted entries (the same for every entry).
+    explicit ZipReader(const QString &archive, const QByteArray &passphrase = {});
     ~ZipReader();
     ZipReader(const ZipReader &) = delete;
     ZipReader &operator=(const ZipReader &) = delete;
@@ -86,6 +97,10 @@ public:
     // False when the archive could not be opened (errorString() says why).
     bool isOpen() const { return zip_ != nullptr; }
     QString errorString() const { return error_; }
+    // After a Failed open or read: the entry is encrypted and no passphrase
+    // was given, or the one given is not its passphrase.
+    bool passphraseMissing() const { return passphraseMissing_; }
+    bool passphraseWrong() const { return passphraseWrong_; }
 
     enum class Result {
         Read,     // the whole entry was read (or, for a device, nothing went wrong yet)
@@ -110,6 +125,8 @@ public:
 private:
     struct zip *zip_ = nullptr;
     QString error_;
+    bool passphraseMissing_ = false;
+    bool passphraseWrong_ = false;
 };
 
 class ZipEntryDevice : public QIODevice {
