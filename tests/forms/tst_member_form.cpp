@@ -1,7 +1,8 @@
 // The member form against the real server: the identity-number checks of
 // a save, the continuous entry (save and cancel move on to a new member),
 // deactivating and deleting with the cascade questions (one transaction),
-// photos, family links and enrolments, keys of the identity numbers.
+// photos, family links and enrolments, keys of the identity numbers, the
+// consents page.
 #include "app/window_classes.h"
 #include "forms/members/family_link_window.h"
 #include "forms/members/member_form.h"
@@ -73,6 +74,17 @@ int chooseOption(QDialog &d, int index, QStringList *offered = nullptr)
     choice->choose();
     return choice->result();
 }
+
+// Types a date over what a date edit shows.
+void typeDate(QWidget *w, const QString &digits)
+{
+    w->setFocus();
+    static_cast<QLineEdit *>(w)->selectAll();
+    QTest::keyClicks(w, digits);
+}
+
+// Clicks a radio button on its mark, as a user does.
+void tick(QRadioButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(7, button->height() / 2)); }
 
 // A picture file of the given size in `dir`.
 QString pictureFile(const QTemporaryDir &dir, const QString &name, int w, int h)
@@ -725,6 +737,58 @@ private slots:
         }
         QCOMPARE(f->ztSocio->value("BICC").toString(), "12345");
         QCOMPARE(f->ztSocio->value("NIB").toString(), "12345");
+    }
+
+    // The consents page shows what is stored; a yes or no ticked dates the
+    // answer today when the date is empty or the answer changed, a date
+    // typed first stays; "Guardar" stores them.
+    void consentsShownAndStored()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        const qint64 ana = f.addMember("Ana");
+        f->_db.exec("UPDATE socio SET consentimento_imagem = 1, consentimento_imagem_data = '2024-05-02' WHERE id = ?",
+                    {ana});
+        f->ztSocio->refresh();
+        QVERIFY(f->ztSocio->locate("id", ana));
+        Window w;
+        w.pages()->setCurrentIndex(w.pages()->count() - 1);
+        QCOMPARE(w.pages()->tabText(w.pages()->currentIndex()), QStringLiteral("Consentimentos"));
+        auto *images = w.get<DBRadioGroup>("dbrgConsentimentoImagem");
+        auto *messages = w.get<DBRadioGroup>("dbrgConsentimentoComunicacoes");
+        QCOMPARE(images->title(), QStringLiteral("Fotografias/imagens"));
+        QCOMPARE(messages->title(), QStringLiteral("Comunicações (não sobre quotas)"));
+        QCOMPARE(images->itemIndex(), 0);
+        QCOMPARE(messages->itemIndex(), -1); // not answered
+        QCOMPARE(w.get<DBDateEdit>("dbdtConsentimentoImagem")->text(), QStringLiteral("02/05/2024"));
+        QCOMPARE(w.get<DBDateEdit>("dbdtConsentimentoDados")->text().remove('_').remove('/').trimmed(), QString());
+
+        typeDate(w.get("dbdtConsentimentoDados"), "01032025");
+        tick(messages->button(0));
+        tick(images->button(1)); // withdrawn: dated today
+        const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+        QCOMPARE(w.get<DBDateEdit>("dbdtConsentimentoComunicacoes")->text(), today);
+        QCOMPARE(w.get<DBDateEdit>("dbdtConsentimentoImagem")->text(), today);
+        prompt::Script script;
+        w.click("btnSave");
+        QCOMPARE(script.texts(), QStringList{Saved});
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CONCAT_WS('|', consentimento_dados, consentimento_imagem, "
+                                         "consentimento_imagem_data = CURDATE(), consentimento_comunicacoes, "
+                                         "consentimento_comunicacoes_data = CURDATE()) FROM socio WHERE id = %1")
+                              .arg(ana))
+                     .toString(),
+                 QStringLiteral("2025-03-01|0|1|1|1"));
+
+        // A new member (the window moved on to one): a date typed before the
+        // answer stays.
+        QCOMPARE(f->ztSocio->state(), ds::DataSet::State::Insert);
+        w.pages()->setCurrentIndex(w.pages()->count() - 1);
+        QCOMPARE(messages->itemIndex(), -1);
+        typeDate(w.get("dbdtConsentimentoComunicacoes"), "15012025");
+        tick(messages->button(1));
+        QCOMPARE(f->ztSocio->value("consentimento_comunicacoes").toInt(), 0);
+        QCOMPARE(f->ztSocio->value("consentimento_comunicacoes_data").toDate(), QDate(2025, 1, 15));
+        w.click("btnCancel");
     }
 
     void everyControlHasAName()

@@ -13,6 +13,7 @@
 #include "ui/common/text_checks.h"
 #include "ui/common/window_services.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -58,6 +59,7 @@ TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     PageControl1_->addTab(buildFamilyPage(), QStringLiteral("Agregado Familiar"));
     PageControl1_->addTab(buildEnrolmentPage(), QStringLiteral("Inscrição de Modalidades"));
     PageControl1_->addTab(buildReminderPage(), QStringLiteral("Avisos de Quotas"));
+    PageControl1_->addTab(buildConsentPage(), QStringLiteral("Consentimentos"));
     connect(PageControl1_, &QTabWidget::currentChanged, this, &TfmFormularioSocio::pageChanged);
 
     // The lists are usable only for a saved member, whichever way the
@@ -320,4 +322,15 @@ void TfmFormularioSocio::mandatesCommand()
     TfmAutorizacoesDebito mandates(this, members_->value(QStringLiteral("id")).toLongLong());
     RunModal(mandates);
     refreshStep();
+}
+
+void TfmFormularioSocio::answerClicked(const QString &answerField, const QString &dateField)
+{
+    if (!members_ || !members_->isEditing() || members_->isBlank(answerField))
+        return;
+    const QVariant before = members_->oldValue(answerField);
+    const bool answerChanged = before.isNull() || before.toInt() != members_->value(answerField).toInt();
+    const bool dateAsStored = members_->value(dateField) == members_->oldValue(dateField);
+    if (members_->isBlank(dateField) || (answerChanged && dateAsStored))
+        members_->setValue(dateField, QDate::currentDate());
 }

@@ -4,6 +4,7 @@
 // reminders sent to the member. It works
 // as a continuous entry form: saving or cancelling moves on to a new blank
 // member (ztSocio in insert state); closing discards what was not saved.
+// The page "Consentimentos" holds the member's consents.
 #include "ui/common/record_window.h"
 
 #include <QPointer>
@@ -57,6 +58,7 @@ private:
     QWidget *buildFamilyPage();
     QWidget *buildEnrolmentPage();
     QWidget *buildReminderPage();
+    QWidget *buildConsentPage();
 
     // Commands (member_form.cpp).
     void saveMember();
@@ -75,6 +77,9 @@ private:
     // The reminders page shows the current member's reminders, read again
     // whenever it is shown or the member changes while it is.
     void refreshReminders();
+    // A yes or no answer clicked: its date becomes today when empty, or when
+    // the answer differs from the one stored (a consent withdrawn or given).
+    void answerClicked(const QString &answerField, const QString &dateField);
 
     QPointer<ds::DataSet> members_;
     QTabWidget *PageControl1_ = nullptr;

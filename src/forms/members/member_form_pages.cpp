@@ -1,6 +1,6 @@
 // The layout of the member form: the "Geral" page with the member's
-// fields and photo, the family page, the enrolment page and the reminders
-// page.
+// fields and photo, the family page, the enrolment page, the reminders
+// page and the consents page.
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
@@ -9,11 +9,13 @@
 #include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 namespace {
@@ -310,5 +312,62 @@ QWidget *TfmFormularioSocio::buildReminderPage()
     gridAvisos_->setObjectName(QStringLiteral("gridAvisos"));
     gridAvisos_->setAccessibleName(QStringLiteral("Avisos de Quotas"));
     gridAvisos_->setGeometry(8, 8, 644, 526);
+    return page;
+}
+
+QWidget *TfmFormularioSocio::buildConsentPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsConsentimentos"));
+    ds::DataSet *m = members_;
+    pageHeading(page, QStringLiteral("Consentimentos"), 12, 10, 636);
+
+    auto *data = placed(new DBDateEdit(m, QStringLiteral("consentimento_dados"), page),
+                        QStringLiteral("dbdtConsentimentoDados"), 180, 42, 120);
+    data->setToolTip(QStringLiteral("Data em que o sócio consentiu o tratamento dos seus dados pessoais "
+                                    "(vazio: não deu consentimento)"));
+    data->setAccessibleDescription(data->toolTip());
+    addLabel(page, QStringLiteral("Consentimento (dados):"), data, 12, 164);
+
+    // Yes or no, with the date of the answer; neither ticked: not answered.
+    struct Answer {
+        const char *title, *field, *dateField, *groupName, *dateName, *dateCaption, *hint;
+        int top;
+    };
+    const Answer answers[] = {
+        {"Fotografias/imagens", "consentimento_imagem", "consentimento_imagem_data", "dbrgConsentimentoImagem",
+         "dbdtConsentimentoImagem", "Data (imagens):",
+         "Se o sócio autoriza fotografias e imagens suas nas publicações do clube", 80},
+        {"Comunicações (não sobre quotas)", "consentimento_comunicacoes", "consentimento_comunicacoes_data",
+         "dbrgConsentimentoComunicacoes", "dbdtConsentimentoComunicacoes", "Data (comunicações):",
+         "Se o sócio aceita mensagens do clube que não sejam sobre as suas quotas; os avisos e extratos de "
+         "quotas são enviados sempre",
+         150},
+    };
+    for (const Answer &a : answers) {
+        const QString field = QString::fromLatin1(a.field), dateField = QString::fromLatin1(a.dateField);
+        auto *group = placed(new DBRadioGroup(QString::fromUtf8(a.title), m, field, page),
+                             QString::fromLatin1(a.groupName), 12, a.top, 288, 58);
+        group->setItems({QStringLiteral("Sim"), QStringLiteral("Não")}, {1, 0}, 2);
+        group->setToolTip(QString::fromUtf8(a.hint));
+        group->setAccessibleDescription(group->toolTip());
+        auto *date = placed(new DBDateEdit(m, dateField, page), QString::fromLatin1(a.dateName), 468, a.top + 22, 120);
+        addLabel(page, QString::fromUtf8(a.dateCaption), date, 316, 148);
+        setCalendarPicture(date);
+        // Connected after the group's own handler: the answer is written
+        // when this runs.
+        connect(group->button(0)->group(), &QButtonGroup::idClicked, this,
+                [this, field, dateField]() { answerClicked(field, dateField); });
+    }
+    setCalendarPicture(data);
+
+    auto *note = new QLabel(QStringLiteral("Ao marcar Sim ou Não, a data fica com o dia de hoje quando está vazia. "
+                                           "Só os sócios com Sim em Comunicações recebem as mensagens da janela "
+                                           "de correio que não sejam sobre quotas."),
+                            page);
+    note->setObjectName(QStringLiteral("lblConsentimentosNota"));
+    note->setWordWrap(true);
+    note->setGeometry(12, 222, 636, 40);
+    note->setStyleSheet(QStringLiteral("color: gray;"));
     return page;
 }
