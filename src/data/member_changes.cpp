@@ -98,7 +98,8 @@ QString MemberFieldCaption(const QString &field)
 
 QString MemberChangeValueText(const QString &field, const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
+    if (value.isNull() || !value.isValid() ||
+        (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return QString();
     const Watched *w = watched(field);
     switch (w ? w->kind : Kind::Text) {

@@ -9,6 +9,7 @@
 #include "forms/members/member_changes_grid.h"
 #include "maintenance/table_transfer.h"
 #include "platform/prompt/prompt.h"
+#include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 
@@ -292,6 +293,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.accessibleName(), QString("Alterações aos dados pessoais"));
+        QCOMPARE(AccessibilityFaults(&grid), QStringList());
         QStringList headings;
         for (int c = 0; c < grid.columnCount(); ++c)
             headings << grid.horizontalHeaderItem(c)->text();
