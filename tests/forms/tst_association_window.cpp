@@ -184,6 +184,13 @@ private slots:
         click(w, "btnSave");
         QCOMPARE(script.texts(), QStringList{Saved});
         QCOMPARE(f.scalar(stored).toString(), QStringLiteral("-"));
+
+        // A window opened on a stored IBAN shows it grouped from the start.
+        f->_db.exec("UPDATE associacao SET iban = 'PT50000201231234567890154'");
+        f->ztAssociacao->refresh();
+        TfmFormularioAssoc again(&main);
+        again.show();
+        QCOMPARE(again.findChild<DBEdit *>("dbedtIBAN")->text(), grouped);
     }
 
     // The association as creditor of direct debits: the BIC and the SEPA

@@ -37,7 +37,10 @@ constexpr int RightWidth = 256;
 // while it is not being edited (the field keeps it compact once saved).
 class IbanEdit : public DBEdit {
 public:
-    IbanEdit(ds::DataSet *association, QWidget *parent) : DBEdit(association, QStringLiteral("iban"), parent) {}
+    IbanEdit(ds::DataSet *association, QWidget *parent) : DBEdit(association, QStringLiteral("iban"), parent)
+    {
+        refresh(); // the base's constructor showed the value with its own refresh
+    }
 
 protected:
     void refresh() override
