@@ -37,6 +37,8 @@ void deleteMemberCascade(TDMDB &dm, DataSet &members, MemberDeletion &answers)
     const MemberDeletion chosen = answers;
     answers = {};
     const QString id = QString::number(members.value(QStringLiteral("id")).toLongLong());
+    // The log of the member's personal data goes with the member.
+    dm._db.exec(QStringLiteral("DELETE FROM socio_alteracao WHERE id_socio=") + id);
     if (chosen.dues) {
         dm._db.exec(QStringLiteral("DELETE  FROM modalidade_socio  WHERE  id_socio=") + id);
         dm._db.exec(QStringLiteral("DELETE  FROM quotas_socios  WHERE  id_socio=") + id);

@@ -280,6 +280,24 @@ private slots:
         QCOMPARE(ClearMemberChangeValues(f.dm(), 999999), 0);
     }
 
+    // A member deleted takes its log along; another member's stays.
+    void deletingAMemberDeletesItsLog()
+    {
+        ModuleFixture f;
+        const qint64 ana = addAna(f);
+        const qint64 rui = f.addMember("Rui");
+        edit(f, ana, {{"email", "nova@clube.pt"}});
+        QVERIFY(f->ztSocio->post());
+        QVERIFY(f->ztSocio->locate("id", ana));
+        prompt::Script script;
+        script.answer(mbCancel);
+        script.answer(mbCancel);
+        QVERIFY(f->DeleteRecord(*f->ztSocio));
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM socio WHERE id = %1").arg(ana)).toInt(), 0);
+        QVERIFY(MemberChanges(f.dm(), ana).isEmpty());
+        QCOMPARE(logOf(f, rui), QStringList{"criado:  >  (linha de comandos)"});
+    }
+
     void gridShowsTheLog()
     {
         ModuleFixture f;
