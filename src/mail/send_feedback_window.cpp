@@ -1,6 +1,7 @@
 #include "mail/send_feedback_window.h"
 
 #include "data/data_module.h"
+#include "data/member_consent.h"
 #include "mail/account_choice.h"
 #include "mail/mail_delivery.h"
 #include "mail/mail_message.h"
@@ -72,6 +73,18 @@ const QStringList &MailCategories()
         QStringLiteral("Dívidas"),            QStringLiteral("Parabéns e Feliz Aniversário!"),
         QStringLiteral("Aviso de Prazo"),     QStringLiteral("Pagamento de Quota")};
     return categories;
+}
+
+bool MailCategoryAboutDues(const QString &category)
+{
+    return category == QStringLiteral("Dívidas") || category == QStringLiteral("Aviso de Prazo") ||
+           category == QStringLiteral("Pagamento de Quota");
+}
+
+QString MembersLeftOutText(int count)
+{
+    return count == 1 ? QStringLiteral("1 sócio sem consentimento para comunicações ficou de fora.")
+                      : QStringLiteral("%1 sócios sem consentimento para comunicações ficaram de fora.").arg(count);
 }
 
 TfmSendFeedback::TfmSendFeedback(QWidget *parent) : QDialog(parent)
@@ -242,9 +255,30 @@ bool TfmSendFeedback::checksPass()
     return true;
 }
 
+bool TfmSendFeedback::leaveOutMembersWithoutConsent()
+{
+    TDMDB *dm = DM();
+    if (!dm || MailCategoryAboutDues(category_->currentText()))
+        return true;
+    const QStringList addresses = SplitAddresses(edtToEmail_->text());
+    const CommunicationAudience audience = CommunicationRecipients(*dm, MembersWithAddresses(*dm, addresses));
+    if (audience.leftOut.isEmpty())
+        return true;
+    const QStringList kept = AddressesAllowed(addresses, audience);
+    edtToEmail_->setText(kept.join(QLatin1Char(';')));
+    ShowMessageDialog(MembersLeftOutText(int(audience.leftOut.size())), MsgKind::Information, mbOK);
+    if (!kept.isEmpty())
+        return true;
+    ShowMessageDialog(QStringLiteral("Nenhum destinatário deu consentimento para comunicações; a mensagem não foi "
+                                     "enviada."),
+                      MsgKind::Warning, mbOK);
+    edtToEmail_->setFocus();
+    return false;
+}
+
 bool TfmSendFeedback::send()
 {
-    if (sending_ || !checksPass())
+    if (sending_ || !checksPass() || !leaveOutMembersWithoutConsent())
         return false;
     sending_ = true;
     btnSend_->setEnabled(false);

@@ -1,7 +1,8 @@
 #pragma once
 // The mail window: a message with a category, recipients and attachments,
 // sent from one of the user's mail accounts and logged in `emails` once the
-// service took it.
+// service took it. A message not about dues leaves out the members who did
+// not consent to communications, and says how many.
 #include <QDialog>
 #include <QStringList>
 
@@ -18,6 +19,12 @@ inline constexpr qint64 AttachmentLimit = 10485760;
 
 // The categories offered, the first selected when the window opens.
 const QStringList &MailCategories();
+// Whether a message of the category is about the members' dues ("Dívidas",
+// "Aviso de Prazo", "Pagamento de Quota"): such a message goes to members
+// whatever they answered about communications.
+bool MailCategoryAboutDues(const QString &category);
+// "3 sócios sem consentimento para comunicações ficaram de fora."
+QString MembersLeftOutText(int count);
 
 class TfmSendFeedback : public QDialog {
     Q_OBJECT
@@ -49,6 +56,9 @@ protected:
 
 private:
     bool checksPass();
+    // The recipients less the members without consent to communications
+    // (the edit shows what is left); false when nobody is left.
+    bool leaveOutMembersWithoutConsent();
     void chooseAccount();
     void addAccount();
     void logMessage();
