@@ -195,28 +195,40 @@ private slots:
 
     // An import of members logs what it changes with one statement per
     // field, whatever the number of members: 300 members' e-mail and town
-    // changed, one new member entered, unchanged and unwatched values left
-    // out.
+    // changed, one's birth date and consent, one new member entered,
+    // unchanged and unwatched values left out; values are written as a save
+    // writes them.
     void importsLogSetBased()
     {
         ModuleFixture f;
         f.addAssociation();
-        f->_db.exec("INSERT INTO socio (nome, email, localidade, enabled, divida) "
-                    "SELECT CONCAT('Sócio ', seq), CONCAT('s', seq, '@clube.pt'), 'Porto', 0, 0 FROM seq_1_to_300");
+        f->_db.exec(
+            "INSERT INTO socio (nome, email, localidade, data_nascimento, consentimento_imagem, enabled, divida) "
+            "SELECT CONCAT('Sócio ', seq), CONCAT('s', seq, '@clube.pt'), 'Porto', '2000-01-01', 0, 0, 0 "
+            "FROM seq_1_to_300");
         f->_db.exec("UPDATE socio SET email = NULL WHERE nome = 'Sócio 300'");
         ShowWholeTable(*f->ztSocio);
         ds::DataSet &s = *f->ztSocio;
-        const QList<int> columns{s.fieldIndex("id"), s.fieldIndex("nome"), s.fieldIndex("email"),
-                                 s.fieldIndex("localidade"), s.fieldIndex("observacoes")};
+        const QList<int> columns{s.fieldIndex("id"),
+                                 s.fieldIndex("nome"),
+                                 s.fieldIndex("email"),
+                                 s.fieldIndex("localidade"),
+                                 s.fieldIndex("observacoes"),
+                                 s.fieldIndex("data_nascimento"),
+                                 s.fieldIndex("consentimento_imagem")};
         QList<ImportLine> lines;
         QSqlQuery q = f->_db.exec("SELECT id, nome FROM socio ORDER BY id");
         int number = 1;
         while (q.next()) {
             const QString id = q.value(0).toString(), name = q.value(1).toString();
-            // The first member keeps its town; "porto" differs only in case.
-            lines << ImportLine{++number, {id, name, id + "@novo.pt", number == 2 ? "Porto" : "porto", "importado"}};
+            // The first member keeps its town; "porto" differs only in case;
+            // the last one's birth date and consent change.
+            const bool last = name == "Sócio 300";
+            lines << ImportLine{++number,
+                                {id, name, id + "@novo.pt", number == 2 ? "Porto" : "porto", "importado",
+                                 last ? "02/01/2000" : "01/01/2000", last ? "1" : "0"}};
         }
-        lines << ImportLine{++number, {"0", "Nova Sócia", "nova@clube.pt", "Faro", ""}};
+        lines << ImportLine{++number, {"0", "Nova Sócia", "nova@clube.pt", "Faro", "", "", ""}};
         const auto counted = [&]() {
             QSqlQuery status = f->_db.exec("SHOW SESSION STATUS WHERE Variable_name IN ('Com_insert', "
                                            "'Com_insert_select', 'Com_update', 'Com_select')");
@@ -234,9 +246,11 @@ private slots:
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_alteracao WHERE campo = 'email'").toInt(), 300);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_alteracao WHERE campo = 'localidade'").toInt(), 299);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM socio_alteracao WHERE campo NOT IN ('email', 'localidade')").toInt(),
-                 1);
+                 3);
         const qint64 last = f.scalar("SELECT id FROM socio WHERE nome = 'Sócio 300'").toLongLong();
-        QCOMPARE(logOf(f, last), (QStringList{QString("localidade: Porto > porto (linha de comandos)"),
+        QCOMPARE(logOf(f, last), (QStringList{QString("consentimento_imagem: Não > Sim (linha de comandos)"),
+                                              QString("data_nascimento: 01/01/2000 > 02/01/2000 (linha de comandos)"),
+                                              QString("localidade: Porto > porto (linha de comandos)"),
                                               QString("email:  > %1@novo.pt (linha de comandos)").arg(last)}));
         const qint64 nova = f.scalar("SELECT id FROM socio WHERE nome = 'Nova Sócia'").toLongLong();
         QCOMPARE(logOf(f, nova), QStringList{"criado:  >  (linha de comandos)"});
