@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "receipts/receipt_table.h"
 #include "reminders/statement.h"
+#include "reports/consent_report.h"
 #include "reports/layout_report.h"
 #include "reports/payment_board_reports.h"
 #include "reports/payment_board_window.h"
@@ -33,6 +34,7 @@ void RegisterReports()
     Register("TfmQRFichaSocio", reports::MemberSheet);
     Register("TfmQRListaSociosModalidades", reports::ActivityMembersList);
     Register("TfmQRFichaEmail", reports::EmailSheet);
+    Register("TfmQRSociosSemConsentimento", [](ds::DataSet *) { return reports::MembersWithoutConsentList(*DM()); });
     Register("TfmQRQuadroPagamentoQuotas", reports::MonthlyPaymentBoard, [] { return DM()->RxQuadroContas; });
     Register("TfmQRQuadroPagamentoQuotasAnual", reports::AnnualPaymentBoard, [] { return DM()->RxQuadroContas; });
     Register("TfmQRQuadroPagamentoQuotasSimples", reports::BlankPaymentBoard, [] { return DM()->ztModalidade_Socio; });

@@ -8,6 +8,7 @@
 #include "platform/report/report_engine.h"
 #include "platform/report/report_painter.h"
 #include "receipts/receipt_table.h"
+#include "reports/consent_report.h"
 #include "reminders/statement.h"
 #include "reports/payment_board_data.h"
 #include "reports/payment_board_reports.h"
@@ -286,6 +287,14 @@ const QList<CatalogReport> &ReportCatalog()
              PlaceAssociation(dm);
              PlaceMember(dm, c.member);
              return MemberSheet(nullptr);
+         }},
+        {QStringLiteral("consentimentos"),
+         QStringLiteral("Sócios sem Consentimento: os que não deram consentimento ao tratamento de dados ou não "
+                        "responderam sobre imagens ou comunicações, com o que falta; os activos primeiro."),
+         QStringLiteral("TfmQRSociosSemConsentimento"), 0, 0,
+         [](TDMDB &dm, const ReportChoices &) {
+             PlaceAssociation(dm);
+             return MembersWithoutConsentList(dm);
          }},
         {QStringLiteral("socios-modalidade"),
          QStringLiteral("Lista de Sócios por Modalidade: os inscritos numa modalidade, com a dívida de cada um."),
