@@ -19,6 +19,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <future>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -212,7 +215,6 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
             QStringLiteral("Não foi possível criar a pasta temporária dos extratos: %1").arg(work.errorString());
         return result;
     }
-    const QString statement = work.filePath(QStringLiteral("extrato_quotas.pdf"));
     const SmtpServer server = ConfiguredSmtpServer();
     // One connection and one login for the whole run.
     MailSession session;
@@ -220,32 +222,69 @@ ReminderRunResult RunReminders(TDMDB &dm, const ReminderChoice &choice, qint64 a
     const ReminderText text = ReminderLevelText(dm, choice.level);
     const QString association = AssociationTitle(dm);
 
-    for (const OwingMember &m : std::as_const(emails)) {
+    // A member's statement is written to PDF on another thread while the
+    // previous member's message is sent: the two take turns in two folders,
+    // so the attachment keeps its name.
+    const QStringList statementFiles{work.filePath(QStringLiteral("a/extrato_quotas.pdf")),
+                                     work.filePath(QStringLiteral("b/extrato_quotas.pdf"))};
+    for (const QString &file : statementFiles)
+        QDir().mkpath(QFileInfo(file).absolutePath());
+    struct Prepared {
+        qsizetype index = 0; // in `emails`
+        QList<OwedDue> dues;
+        QString file;
+        std::shared_ptr<QString> error = std::make_shared<QString>();
+        std::future<bool> written;
+    };
+    // The first member from `from` on who still owes, read now (one paid
+    // meanwhile is no longer reminded), laid out, its PDF begun.
+    auto prepare = [&](qsizetype from, const QString &file) -> std::optional<Prepared> {
+        for (qsizetype i = from; i < emails.size(); ++i) {
+            Prepared p;
+            p.index = i;
+            p.dues = MemberOwedDues(dm, emails[i].id, activity);
+            if (OwedTotalCents(p.dues) <= 0) {
+                if (progress)
+                    progress->step();
+                continue;
+            }
+            p.file = file;
+            std::optional<report::LaidOutPages> pages = LayOutStatement(dm, emails[i].id, sender, p.dues,
+                                                                        p.error.get());
+            if (pages)
+                p.written = std::async(std::launch::async, [pages = std::move(*pages), file, error = p.error] {
+                    return WriteStatementPages(pages, file, error.get());
+                });
+            return p;
+        }
+        return std::nullopt;
+    };
+
+    int turn = 0;
+    for (std::optional<Prepared> next = prepare(0, statementFiles[turn]); next;) {
+        Prepared current = std::move(*next);
+        next.reset();
+        const OwingMember &m = emails[current.index];
+        const QList<OwedDue> &dues = current.dues;
         if (cancelled())
             return result;
         if (progress)
             progress->setText(QStringLiteral("A enviar o aviso a %1…").arg(m.name));
-        // What is owed as the run reaches the member: one paid meanwhile is
-        // no longer reminded.
-        const QList<OwedDue> dues = MemberOwedDues(dm, m.id, activity);
-        if (OwedTotalCents(dues) <= 0) {
-            if (progress)
-                progress->step();
-            continue;
-        }
+        turn = 1 - turn;
+        next = prepare(current.index + 1, statementFiles[turn]);
         auto fail = [&](const QString &why) {
             RecordReminder(dm, Record(m, choice, today, ChannelEmail, dues, ReminderFailed, why), DueIds(dues));
             ++result.failed;
             result.failures << FailureLine(m, why);
         };
 
-        QString error;
-        if (!WriteStatementPdf(dm, m.id, sender, dues, statement, &error)) {
-            fail(QStringLiteral("Não foi possível preparar o extrato: %1").arg(error));
+        if (!current.written.valid() || !current.written.get()) {
+            fail(QStringLiteral("Não foi possível preparar o extrato: %1").arg(*current.error));
             if (progress)
                 progress->step();
             continue;
         }
+        const QString statement = current.file;
         MailDraft draft;
         draft.fromAddress = from->address;
         draft.fromName = association;

@@ -259,8 +259,9 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity)
 bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity)
 {
     try {
-        return WriteStatementPdf(dm, member, FindStatementSender(dm), MemberOwedDues(dm, member, activity), file,
-                                 error);
+        const std::optional<report::LaidOutPages> pages = LayOutStatement(dm, member, FindStatementSender(dm),
+                                                                          MemberOwedDues(dm, member, activity), error);
+        return pages && WriteStatementPages(*pages, file, error);
     } catch (const ds::DbError &e) {
         if (error)
             *error = e.message();
@@ -268,28 +269,33 @@ bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *e
     }
 }
 
-bool WriteStatementPdf(TDMDB &dm, qint64 member, const StatementSender &sender, const QList<OwedDue> &dues,
-                       const QString &file, QString *error)
+std::optional<report::LaidOutPages> LayOutStatement(TDMDB &dm, qint64 member, const StatementSender &sender,
+                                                    const QList<OwedDue> &dues, QString *error)
 {
     try {
         const std::shared_ptr<const Statement> s = StatementOf(dm, member, sender, dues);
         if (!s) {
             if (error)
                 *error = QStringLiteral("O sócio %1 não existe.").arg(member);
-            return false;
+            return std::nullopt;
         }
         report::Layout layout = BuildStatementLayout(dm, s);
-        if (!reports::RenderReportPdf(layout, file)) {
-            if (error)
-                *error = WriteError(file, QStringLiteral("a pasta não aceita o ficheiro."));
-            return false;
-        }
-        return true;
+        reports::SetPageCount(layout);
+        return report::LayOutWhole(layout);
     } catch (const ds::DbError &e) {
         if (error)
             *error = e.message();
-        return false;
+        return std::nullopt;
     }
+}
+
+bool WriteStatementPages(const report::LaidOutPages &pages, const QString &file, QString *error)
+{
+    if (report::WritePagesPdf(pages, file))
+        return true;
+    if (error)
+        *error = WriteError(file, QStringLiteral("a pasta não aceita o ficheiro."));
+    return false;
 }
 
 bool WriteLettersPdf(TDMDB &dm, const QList<qint64> &members, int level, const QString &file, WorkProgress *progress,

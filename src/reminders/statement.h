@@ -6,9 +6,12 @@
 #include "data/reminder_register.h"
 #include "data/statement_data.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/report_painter.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class TDMDB;
 class WorkProgress;
@@ -19,10 +22,14 @@ report::Layout StatementLayout(TDMDB &dm, qint64 member, qint64 activity = 0);
 // Writes one member's statement to `file` as PDF (as the preview's "Guardar
 // PDF" writes it); false with `error`.
 bool WriteStatementPdf(TDMDB &dm, qint64 member, const QString &file, QString *error, qint64 activity = 0);
-// The same of the dues and sender the caller has read (a run reads the
-// sender once and each member's dues as it reaches them).
-bool WriteStatementPdf(TDMDB &dm, qint64 member, const StatementSender &sender, const QList<OwedDue> &dues,
-                       const QString &file, QString *error);
+// The same in two steps, for a run that writes one member's PDF while it
+// sends the previous one: the statement of the dues and sender the caller
+// has read, laid out into pages (reads the register, so on the window
+// thread; nothing, with `error`, when the member is gone), then the pages
+// written as PDF (reads no table object, so on any thread).
+std::optional<report::LaidOutPages> LayOutStatement(TDMDB &dm, qint64 member, const StatementSender &sender,
+                                                    const QList<OwedDue> &dues, QString *error);
+bool WriteStatementPages(const report::LaidOutPages &pages, const QString &file, QString *error);
 // One PDF of letters, one page per member, for printing and a DL window
 // envelope (window on the left): the level's subject and opening text, the
 // member's statement lines, the total and how to pay. Reads members one at

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 
 namespace report {
 
@@ -29,6 +30,10 @@ const QHash<QString, QStringList> &Substitutes()
 
 QString ResolvedFamily(const QString &family)
 {
+    // Pages may be painted on another thread while the window thread lays
+    // the next one out.
+    static QMutex guard;
+    const QMutexLocker lock(&guard);
     static QHash<QString, QString> resolved;
     const QString key = family.toLower();
     const auto known = resolved.constFind(key);

@@ -57,9 +57,20 @@ void PaintImage(QPainter &painter, const PlacedElement &item, const QRectF &rect
 
 } // namespace
 
+namespace {
+
+// The page of a size and orientation, with no device margins (a layout keeps
+// its own).
+QPageLayout PageOf(const QPageSize &size, QPageLayout::Orientation orientation)
+{
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
 void ApplyPageLayout(const Layout &layout, QPagedPaintDevice &device)
 {
-    device.setPageLayout(QPageLayout(layout.pageSize, layout.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    device.setPageLayout(PageOf(layout.pageSize, layout.orientation));
 }
 
 void PaintPage(QPainter &painter, const Page &page)
@@ -121,7 +132,12 @@ int Render(Layout &layout, QPagedPaintDevice &device)
     return pages;
 }
 
-bool WritePdf(Layout &layout, const QString &path)
+namespace {
+
+// A PDF file written by `paint` onto a writer set up with the title and page;
+// the file is replaced only when `paint` painted something.
+bool WritePdfFile(const QString &path, const QString &title, const QPageLayout &page,
+                  const std::function<bool(QPdfWriter &)> &paint)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -129,15 +145,53 @@ bool WritePdf(Layout &layout, const QString &path)
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
-        writer.setTitle(layout.title);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tesselmar"));
-        ApplyPageLayout(layout, writer);
-        if (Render(layout, writer) == 0) {
+        writer.setPageLayout(page);
+        if (!paint(writer)) {
             file.cancelWriting();
             return false;
         }
     }
     return file.commit();
+}
+
+} // namespace
+
+bool WritePdf(Layout &layout, const QString &path)
+{
+    return WritePdfFile(path, layout.title, PageOf(layout.pageSize, layout.orientation),
+                        [&layout](QPdfWriter &writer) { return Render(layout, writer) != 0; });
+}
+
+LaidOutPages LayOutWhole(Layout &layout)
+{
+    LaidOutPages out;
+    out.title = layout.title;
+    out.pageSize = layout.pageSize;
+    out.orientation = layout.orientation;
+    out.pages = AllPages(layout);
+    return out;
+}
+
+bool WritePagesPdf(const LaidOutPages &laidOut, const QString &path)
+{
+    return WritePdfFile(path, laidOut.title, PageOf(laidOut.pageSize, laidOut.orientation),
+                        [&laidOut](QPdfWriter &writer) {
+                            if (laidOut.pages.isEmpty())
+                                return false;
+                            QPainter painter;
+                            if (!painter.begin(&writer))
+                                return false;
+                            for (int i = 0; i < laidOut.pages.size(); ++i) {
+                                if (i > 0 && !writer.newPage()) {
+                                    painter.end();
+                                    return false;
+                                }
+                                PaintPage(painter, laidOut.pages[i]);
+                            }
+                            return painter.end();
+                        });
 }
 
 } // namespace report

@@ -4,6 +4,9 @@
 // painted one at a time.
 #include "platform/report/report_engine.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -20,5 +23,19 @@ void PaintPage(QPainter &painter, const Page &page);
 int Render(Layout &layout, QPagedPaintDevice &device);
 // Writes the report as a PDF file (replacing the file only once complete).
 bool WritePdf(Layout &layout, const QString &path);
+
+// Pages already laid out, with what the PDF needs of their layout. Painting
+// them reads no table object, so a PDF of them may be written on another
+// thread while the window thread goes on.
+struct LaidOutPages {
+    QString title;
+    QPageSize pageSize;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QList<Page> pages;
+};
+// The layout laid out whole (for a report of a few pages).
+LaidOutPages LayOutWhole(Layout &layout);
+// Writes them as a PDF file (replacing the file only once complete).
+bool WritePagesPdf(const LaidOutPages &laidOut, const QString &path);
 
 } // namespace report
