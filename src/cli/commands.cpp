@@ -8,6 +8,7 @@ namespace {
 const QString Para = QStringLiteral("--para");
 const QString Confirmar = QStringLiteral("--confirmar");
 const QString Simular = QStringLiteral("--simular");
+const QString FraseFicheiro = QStringLiteral("--frase-ficheiro");
 
 } // namespace
 
@@ -16,12 +17,17 @@ const QList<Command> &CommandTable()
     // A new command joins by one entry here (and its function in a file of
     // its own).
     static const QList<Command> table = {
-        {QStringLiteral("backup"), QStringLiteral("backup [--para FICHEIRO.zip]"),
-         QStringLiteral("Faz uma cópia de segurança da base de dados (a mesma do backup à saída) e mostra onde ficou."),
-         Access::Shared, RunBackupCommand, {Para}, {}, 0, 0},
-        {QStringLiteral("restaurar"), QStringLiteral("restaurar FICHEIRO.zip [--confirmar]"),
-         QStringLiteral("Repõe uma cópia de segurança; sem --confirmar só diz o que seria substituído."),
-         Access::Alone, RunRestoreCommand, {}, {Confirmar}, 1, 1},
+        {QStringLiteral("backup"),
+         QStringLiteral("backup [--para FICHEIRO.zip] [--cifrar [--frase-ficheiro FICHEIRO]]"),
+         QStringLiteral("Faz uma cópia de segurança da base de dados (a mesma do backup à saída) e mostra onde ficou; "
+                        "--cifrar cifra-a (AES-256) com a frase-passe do FICHEIRO (legível só pelo dono) ou escrita "
+                        "no terminal."),
+         Access::Shared, RunBackupCommand, {Para, FraseFicheiro}, {QStringLiteral("--cifrar")}, 0, 0},
+        {QStringLiteral("restaurar"),
+         QStringLiteral("restaurar FICHEIRO.zip [--confirmar] [--frase-ficheiro FICHEIRO]"),
+         QStringLiteral("Repõe uma cópia de segurança; sem --confirmar só diz o que seria substituído. Uma cópia "
+                        "cifrada pede a frase-passe (ou lê-a do FICHEIRO, legível só pelo dono)."),
+         Access::Alone, RunRestoreCommand, {FraseFicheiro}, {Confirmar}, 1, 1},
         {QStringLiteral("exportar"), QStringLiteral("exportar TABELA FICHEIRO"),
          QStringLiteral("Exporta uma tabela para .csv ou .xlsx, conforme a extensão do ficheiro."), Access::Shared,
          RunExportCommand, {}, {}, 2, 2},

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/command_functions.h"
+#include "cli/passphrase_input.h"
 
 #include "data/data_module.h"
 #include "data/register_counts.h"
@@ -18,6 +19,17 @@ int RunRestoreCommand(CommandContext &context)
     // confirmed or not.
     if (const QString problem = RestoreFileProblem(file); !problem.isEmpty())
         return context.fail(problem + QStringLiteral(" Nada foi alterado."));
+    // An encrypted copy: its passphrase is asked for (or read) and checked
+    // before anything else, when the copy is to be restored or when it is
+    // given.
+    QByteArray passphrase;
+    if (IsEncryptedBackup(file) &&
+        (given.has(QStringLiteral("--confirmar")) || given.has(QStringLiteral("--frase-ficheiro")))) {
+        if (const int status = CommandPassphrase(context, false, &passphrase); status != Done)
+            return status;
+        if (const QString problem = ArchivePassphraseProblem(file, passphrase); !problem.isEmpty())
+            return context.fail(problem + QStringLiteral(" Nada foi alterado."));
+    }
     if (!given.has(QStringLiteral("--confirmar"))) {
         std::optional<RegisterCounts> now;
         try {
@@ -27,7 +39,7 @@ int RunRestoreCommand(CommandContext &context)
         context.out(RestorePreview(file, BackupCopyDate(file), now));
         return Done;
     }
-    if (!RestoreInstallationFrom(file))
+    if (!RestoreInstallationFrom(file, passphrase))
         return Failed; // told by the restore, with what became of the register
     context.out(QStringLiteral("Restauro efectuado com sucesso a partir de \"%1\".").arg(file));
     return Done;

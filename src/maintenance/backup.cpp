@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "maintenance/backup_passphrase.h"
 #include "maintenance/dump_check.h"
 #include "maintenance/restore_question.h"
 
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -116,8 +118,8 @@ QString changeExtension(const QString &file, const QString &extension)
 // dump itself is never staged on disk). The archive replaces an older one of
 // that name only when the dump worked.
 Outcome dumpDatabase(const QString &host, const QString &user, const QString &dump, const QString &tools,
-                     const QString &database, const QString &password, QString *archive = nullptr,
-                     WorkProgress *stoppable = nullptr)
+                     const QString &database, const QString &password, const QByteArray &passphrase,
+                     QString *archive = nullptr, WorkProgress *stoppable = nullptr)
 {
     QDir().mkpath(QFileInfo(dump).absolutePath());
     Outcome outcome;
@@ -139,6 +141,7 @@ Outcome dumpDatabase(const QString &host, const QString &user, const QString &du
     sinceEvents.start();
     ZipWriter zip;
     const QString name = zip.PrepareNewZip(changeExtension(dump, QStringLiteral(".zip")));
+    zip.setPassphrase(passphrase); // empty: a plain archive
     zip.AddStream(QFileInfo(dump).fileName(), [&](char *data, qint64 size, QString *error) -> qint64 {
         for (;;) {
             if (sinceEvents.elapsed() > 100) {
@@ -294,7 +297,8 @@ Outcome checkedClient(const QString &host, const QString &user, const QString &d
 // temporary folder beside the archive (so a file of the same name there is
 // never overwritten) and is removed with it.
 Outcome applyFile(const QString &host, const QString &user, const QString &file, const QString &tools,
-                  const QString &database, const QString &password, Progress &progress)
+                  const QString &database, const QString &password, const QByteArray &passphrase,
+                  Progress &progress)
 {
     if (!isZipArchive(file))
         return checkedClient(host, user, file, tools, database, password, progress);
@@ -331,7 +335,7 @@ Outcome applyFile(const QString &host, const QString &user, const QString &file,
     }
     constexpr qint64 Margin = 16 << 20;
     const qint64 room = std::max<qint64>(QStorageInfo(folder->path()).bytesAvailable() - Margin, 0);
-    ZipReader reader(file);
+    ZipReader reader(file, passphrase);
     const ZipReader::Result read =
         reader.isOpen() ? reader.read(entry, room, [&out](const char *data, qint64 size) {
             return out.write(data, size) == size;
@@ -350,8 +354,12 @@ Outcome applyFile(const QString &host, const QString &user, const QString &file,
         outcome.detail = QStringLiteral("%1: %2").arg(dump, out.errorString());
         return outcome;
     default:
-        outcome.detail = reader.errorString().isEmpty() ? QStringLiteral("O arquivo não pôde ser lido.")
-                                                        : reader.errorString();
+        if (reader.passphraseWrong() || reader.passphraseMissing())
+            outcome.detail = WrongPassphraseText();
+        else if (reader.errorString().isEmpty())
+            outcome.detail = QStringLiteral("O arquivo não pôde ser lido.");
+        else
+            outcome.detail = reader.errorString();
         return outcome;
     }
     return checkedClient(host, user, dump, tools, database, password, progress);
@@ -419,7 +427,8 @@ QString rereadOpenTables(bool restored)
 }
 
 bool backup(const QString &host, const QString &user, const QString &file, const QString &tools,
-            const QString &database, const QString &password, bool showProgress, QString *archive = nullptr)
+            const QString &database, const QString &password, const QByteArray &passphrase, bool showProgress,
+            QString *archive = nullptr)
 {
     QString dump = file;
     if (dump.isEmpty() || dump.endsWith(QLatin1Char('/')))
@@ -437,7 +446,7 @@ bool backup(const QString &host, const QString &user, const QString &file, const
             });
         }
         progress.step(QStringLiteral("A fazer o backup da base de dados..."), 0);
-        done = dumpDatabase(host, user, dump, tools, database, password, archive);
+        done = dumpDatabase(host, user, dump, tools, database, password, passphrase, archive);
     } // the progress window (always on top) is gone before any message
     if (!done.ok)
         warn(BackupFailText, done.detail);
@@ -447,10 +456,11 @@ bool backup(const QString &host, const QString &user, const QString &file, const
 // Feeds the copy taken before the restore back; what the user is told of
 // it (each line after a line break).
 QString putSafetyCopyBack(const QString &host, const QString &user, const QString &safety, const QString &tools,
-                          const QString &database, const QString &password, Progress &progress)
+                          const QString &database, const QString &password, const QByteArray &safetyPassphrase,
+                          Progress &progress)
 {
     progress.step(QStringLiteral("A repor a base de dados como estava..."), ProgressSteps);
-    const Outcome back = applyFile(host, user, safety, tools, database, password, progress);
+    const Outcome back = applyFile(host, user, safety, tools, database, password, safetyPassphrase, progress);
     return (back.ok ? QStringLiteral("\r\nA base de dados foi reposta como estava antes do restauro.\r\n")
                     : QStringLiteral("\r\nNão foi possível repor a base de dados (%1).\r\n").arg(back.detail)) +
            QStringLiteral("Cópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
@@ -462,7 +472,8 @@ QString putSafetyCopyBack(const QString &host, const QString &user, const QStrin
 // file starts being applied the user may cancel ("Cancelar"): then nothing
 // was replaced, no copy is left, and `cancelled` is set.
 QString restoreKeepingACopy(const QString &host, const QString &user, const QString &file, const QString &tools,
-                            const QString &database, const QString &password, QString &safety, bool &cancelled)
+                            const QString &database, const QString &password, const QByteArray &passphrase,
+                            const QByteArray &safetyPassphrase, QString &safety, bool &cancelled)
 {
     // Before anything is replaced, the database as it is now is kept in an
     // archive of its own name, so no daily backup replaces it and a failed
@@ -472,7 +483,7 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
     const Outcome kept = dumpDatabase(host, user,
                                       AppDir() + QStringLiteral("AppData/db_backup/") +
                                           TObj_Backup::SafetyBackupBaseName() + QStringLiteral(".sql"),
-                                      tools, database, password, &safety, progress.work());
+                                      tools, database, password, safetyPassphrase, &safety, progress.work());
     cancelled = kept.cancelled || (kept.ok && progress.work() && progress.work()->cancelled());
     if (cancelled) {
         if (kept.ok)
@@ -487,7 +498,7 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
     if (progress.work())
         progress.work()->setCancellable(false);
     progress.step(QStringLiteral("A restaurar a base de dados..."), ProgressSteps);
-    const Outcome applied = applyFile(host, user, file, tools, database, password, progress);
+    const Outcome applied = applyFile(host, user, file, tools, database, password, passphrase, progress);
     if (applied.ok)
         return {};
     const QString copy = QStringLiteral("Cópia da base de dados anterior ao restauro: \"%1\".").arg(safety);
@@ -496,17 +507,46 @@ QString restoreKeepingACopy(const QString &host, const QString &user, const QStr
                copy;
 
     // The client stopped part-way: put back what was there.
-    return applied.detail + putSafetyCopyBack(host, user, safety, tools, database, password, progress);
+    return applied.detail +
+           putSafetyCopyBack(host, user, safety, tools, database, password, safetyPassphrase, progress);
 }
 
 // Returns false (after a warning) when the restore ran and failed; a file
 // that does not exist does nothing and shows nothing.
 bool restore(const QString &host, const QString &user, const QString &chosen, const QString &tools,
-             const QString &database, const QString &password)
+             const QString &database, const QString &password, const QByteArray &given)
 {
     const QString file = chosen.isEmpty() ? askRestoreFile() : chosen;
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
+
+    // An encrypted copy is opened with the passphrase given, else the
+    // installation's own when it opens it, else the one the user types; a
+    // wrong one is told before anything is changed.
+    QByteArray passphrase = given;
+    if (IsEncryptedBackup(file) && passphrase.isEmpty()) {
+        passphrase = InstallationBackupPassphrase(nullptr);
+        if (passphrase.isEmpty() || !ArchivePassphraseProblem(file, passphrase).isEmpty()) {
+            const std::optional<QByteArray> typed =
+                AskPassphrase(QStringLiteral("A cópia \"%1\" está cifrada. Escreva a frase-passe com que foi feita.")
+                                  .arg(QFileInfo(file).fileName()),
+                              false);
+            if (!typed)
+                return false;
+            passphrase = *typed;
+        }
+    }
+    if (const QString problem = ArchivePassphraseProblem(file, passphrase); !problem.isEmpty()) {
+        warn(RestoreFailText, problem + QStringLiteral("\r\nNada foi alterado."));
+        return false;
+    }
+    // The copy kept before the restore is encrypted as every backup is.
+    QString unusable;
+    const QByteArray safetyPassphrase = InstallationBackupPassphrase(&unusable);
+    if (!unusable.isEmpty()) {
+        warn(RestoreFailText, unusable + QStringLiteral("\r\nNada foi alterado."));
+        return false;
+    }
 
     // A row still being typed somewhere would be written over the restored
     // data when the windows re-read it.
@@ -522,7 +562,8 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
 
     QString safety;
     bool cancelled = false;
-    QString failure = restoreKeepingACopy(host, user, file, tools, database, password, safety, cancelled);
+    QString failure = restoreKeepingACopy(host, user, file, tools, database, password, passphrase, safetyPassphrase,
+                                          safety, cancelled);
     if (cancelled) {
         ShowMessageDialog(CancelledText(), MsgKind::Information, mbOK);
         return false;
@@ -533,7 +574,8 @@ bool restore(const QString &host, const QString &user, const QString &chosen, co
         const QString unreadable = rereadOpenTables(true);
         if (!unreadable.isEmpty()) {
             Progress progress(true, QStringLiteral("Restauro"));
-            failure = unreadable + putSafetyCopyBack(host, user, safety, tools, database, password, progress);
+            failure = unreadable +
+                      putSafetyCopyBack(host, user, safety, tools, database, password, safetyPassphrase, progress);
             const QString again = rereadOpenTables(true);
             if (!again.isEmpty())
                 failure += QStringLiteral("\r\n") + again;
@@ -563,7 +605,7 @@ QString TObj_Backup::SafetyBackupBaseName()
 
 bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool isBackup, bool showSuccess,
                                 const QString &file, const QString &toolsDir, const QString &database,
-                                const QString &password)
+                                const QString &password, const QByteArray &passphrase)
 {
     // The waits let window events run; a second click meanwhile must not
     // start a second run over the first.
@@ -579,9 +621,9 @@ bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool i
         Running guard;
         BusyCursor busy;
         if (isBackup)
-            ok = backup(host, user, file, toolsDir, database, password, showSuccess);
+            ok = backup(host, user, file, toolsDir, database, password, passphrase, showSuccess);
         else
-            ok = restore(host, user, file, toolsDir, database, password);
+            ok = restore(host, user, file, toolsDir, database, password, passphrase);
     }
     if (ok && showSuccess)
         ShowMessageDialog(QString(isBackup ? "Backup" : "Restauro") + QStringLiteral(" Efectuado com sucesso!"),
@@ -591,36 +633,77 @@ bool TObj_Backup::BackupRestore(const QString &host, const QString &user, bool i
 
 bool BackupRestoreInstallation(bool backup, bool showSuccess)
 {
+    // With the setting on, a backup is encrypted or not made at all.
+    QByteArray passphrase;
+    if (backup) {
+        QString unusable;
+        passphrase = InstallationBackupPassphrase(&unusable);
+        if (!unusable.isEmpty()) {
+            warn(BackupFailText, unusable);
+            return false;
+        }
+    }
     TObj_Backup b;
     const ServerAccount account = PrivateServerAccount();
     return b.BackupRestore(QStringLiteral("localhost"), account.user, backup, showSuccess,
                            backup ? AppDir() + QStringLiteral("AppData/db_backup/") : QString(),
                            AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
-                           account.password);
+                           account.password, passphrase);
 }
 
 bool RunDefaultBackup() { return BackupRestoreInstallation(true, false); }
 
-QString BackupInstallationTo(const QString &target)
+QString BackupInstallationTo(const QString &target, const QByteArray &given)
 {
+    QByteArray passphrase = given;
+    if (passphrase.isEmpty()) {
+        QString unusable;
+        passphrase = InstallationBackupPassphrase(&unusable);
+        if (!unusable.isEmpty()) {
+            warn(BackupFailText, unusable);
+            return {};
+        }
+    }
     const ServerAccount account = PrivateServerAccount();
     QString archive;
     BusyCursor busy;
     // The dump inside is named as the archive, with ".sql".
     const QString dump = target.endsWith(QLatin1Char('/')) ? target : changeExtension(target, QStringLiteral(".sql"));
     if (!backup(QStringLiteral("localhost"), account.user, dump, AppDir() + QStringLiteral("AppData/mysql/bin/"),
-                QStringLiteral("tesselmar"), account.password, true, &archive))
+                QStringLiteral("tesselmar"), account.password, passphrase, true, &archive))
         return {};
     return archive;
 }
 
-bool RestoreInstallationFrom(const QString &file)
+bool RestoreInstallationFrom(const QString &file, const QByteArray &passphrase)
 {
     TObj_Backup b;
     const ServerAccount account = PrivateServerAccount();
     return b.BackupRestore(QStringLiteral("localhost"), account.user, false, false, file,
                            AppDir() + QStringLiteral("AppData/mysql/bin/"), QStringLiteral("tesselmar"),
-                           account.password);
+                           account.password, passphrase);
+}
+
+bool IsEncryptedBackup(const QString &file) { return isZipArchive(file) && IsEncryptedZip(file); }
+
+QString ArchivePassphraseProblem(const QString &file, const QByteArray &passphrase)
+{
+    if (!IsEncryptedBackup(file))
+        return {};
+    if (passphrase.isEmpty())
+        return QStringLiteral("A cópia \"%1\" está cifrada: falta a frase-passe.").arg(QFileInfo(file).fileName());
+    QList<ZipEntry> entries;
+    if (!ListZipEntries(file, &entries))
+        return {}; // told by the restore itself
+    const QString entry = dumpEntry(file, entries);
+    if (entry.isEmpty())
+        return {};
+    // Opening the entry checks the passphrase against the value AES keeps
+    // of its key; nothing is read.
+    ZipReader reader(file, passphrase);
+    ZipReader::Result result = ZipReader::Result::Read;
+    const std::unique_ptr<ZipEntryDevice> device = reader.open(entry, std::numeric_limits<qint64>::max(), &result);
+    return !device && (reader.passphraseWrong() || reader.passphraseMissing()) ? WrongPassphraseText() : QString();
 }
 
 QString RestoreFileProblem(const QString &file)

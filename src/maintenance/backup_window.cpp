@@ -1,9 +1,13 @@
 #include "maintenance/backup_window.h"
 
 #include "maintenance/backup.h"
+#include "maintenance/backup_passphrase.h"
+#include "platform/prompt/prompt.h"
 #include "ui/common/screen_fit.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -149,6 +153,17 @@ TfmBackup::TfmBackup(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(40, 206, 470, 2);
     line->setStyleSheet(QStringLiteral("color: rgb(195, 218, 249);"));
+
+    chkEncrypt_ = new QCheckBox(QStringLiteral("Cifrar as cópias de segurança"), this);
+    chkEncrypt_->setObjectName(QStringLiteral("chkEncrypt"));
+    chkEncrypt_->setGeometry(40, 360, 470, 24);
+    const QString encryptHint =
+        QStringLiteral("As cópias (também a da saída do programa) ficam cifradas com uma frase-passe (AES-256), "
+                       "guardada nesta pasta só para o dono; sem ela não podem ser restauradas noutro computador.");
+    chkEncrypt_->setToolTip(encryptHint);
+    chkEncrypt_->setAccessibleDescription(encryptHint);
+    chkEncrypt_->setChecked(BackupEncryptionOn());
+    connect(chkEncrypt_, &QCheckBox::clicked, this, &TfmBackup::encryptionClicked);
     // On a small screen the window scrolls.
     FitFixedWindow(*this);
 }
@@ -160,10 +175,34 @@ void TfmBackup::run(bool backup)
     running_ = true;
     btnBackup_->setEnabled(false);
     btnRestore_->setEnabled(false);
+    chkEncrypt_->setEnabled(false);
     BackupRestoreInstallation(backup, true);
     btnBackup_->setEnabled(true);
     btnRestore_->setEnabled(true);
+    chkEncrypt_->setEnabled(true);
     running_ = false;
+}
+
+// Turning the setting on asks for the passphrase, kept owner-only in the
+// data folder for the backups the program makes by itself; cancelled or
+// not kept, the setting stays off.
+void TfmBackup::encryptionClicked(bool on)
+{
+    if (!on) {
+        TurnBackupEncryptionOff();
+        return;
+    }
+    const std::optional<QByteArray> passphrase =
+        AskPassphrase(QStringLiteral("Escolha a frase-passe das cópias de segurança. Sem ela as cópias não podem "
+                                     "ser restauradas: guarde-a num lugar seguro, fora deste computador."),
+                      true, this);
+    QString error;
+    if (passphrase && TurnBackupEncryptionOn(*passphrase, &error))
+        return;
+    if (passphrase)
+        ShowMessageDialog(error, MsgKind::Warning, mbOK);
+    const QSignalBlocker quiet(chkEncrypt_);
+    chkEncrypt_->setChecked(false);
 }
 
 void TfmBackup::reject()

@@ -1,9 +1,12 @@
 #pragma once
 // The backup window: a white fixed-size dialog with two picture buttons,
 // the upper one backing the database up into the day's archive, the lower
-// one restoring it from a .sql or .zip file the user chooses.
+// one restoring it from a .sql or .zip file the user chooses; below them
+// the setting "Cifrar as cópias de segurança", which asks for the
+// passphrase (typed twice) when it is turned on.
 #include <QDialog>
 
+class QCheckBox;
 class QToolButton;
 
 class TfmBackup : public QDialog {
@@ -13,6 +16,7 @@ public:
 
     QToolButton *backupButton() const { return btnBackup_; }
     QToolButton *restoreButton() const { return btnRestore_; }
+    QCheckBox *encryptBox() const { return chkEncrypt_; }
 
     // Closing is refused while a backup or restore runs (its waits let
     // window events through).
@@ -23,8 +27,10 @@ protected:
 
 private:
     void run(bool backup);
+    void encryptionClicked(bool on);
 
     QToolButton *btnBackup_;
     QToolButton *btnRestore_;
+    QCheckBox *chkEncrypt_;
     bool running_ = false;
 };

@@ -1,5 +1,6 @@
 // The command line as a user's script meets it: usage and exit statuses,
 // a backup that restores to the same rows, a restore only when confirmed,
+// an encrypted backup whose passphrase comes from an owner-only file,
 // and the folder's lock shared with the windows - a command beside the
 // windows uses their server and never stops it, a command alone starts and
 // stops its own, the windows wait for a command and a command waits for
@@ -11,6 +12,7 @@
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
 #include "support/command_run.h"
+#include "support/test_files.h"
 #include "support/test_installation.h"
 
 #include <QElapsedTimer>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -58,7 +62,8 @@ private slots:
         QTest::newRow("-V") << QStringList{"-V"} << 0 << QStringLiteral("tesselmar %1\n").arg(ProgramVersion) << "";
         QTest::newRow("unknown command") << QStringList{"copiar"} << 2 << "" << "Comando desconhecido: copiar";
         QTest::newRow("missing argument") << QStringList{"restaurar"} << 2 << ""
-                                          << "Utilização: tesselmar restaurar FICHEIRO.zip [--confirmar]";
+                                          << "Utilização: tesselmar restaurar FICHEIRO.zip [--confirmar] "
+                                             "[--frase-ficheiro FICHEIRO]";
         QTest::newRow("argument too many") << QStringList{"verificar", "x"} << 2 << "" << "Argumento a mais: x.";
         QTest::newRow("unknown option") << QStringList{"backup", "--depressa"} << 2 << ""
                                         << "Opção desconhecida: --depressa.";
@@ -137,6 +142,93 @@ private slots:
         QCOMPARE(QFileInfo(r.out.trimmed()).absolutePath() + "/", folder);
         QVERIFY(QFileInfo(r.out.trimmed()).fileName().startsWith("backup_"));
         QVERIFY(!IsProcessRunning(ServerProgramPath()));
+    }
+
+    // The passphrase comes from a file only its owner may read, or the
+    // terminal; none of these makes a copy.
+    void anEncryptedBackupNeedsAnOwnerOnlyPassphrase_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("passphrase");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("no file, no terminal") << QStringList{"--cifrar"} << QByteArray() << 0 << 2
+                                              << "Falta a frase-passe: indique-a num ficheiro legível só pelo dono";
+        QTest::newRow("group reads the file")
+            << QStringList{"--cifrar", "--frase-ficheiro"} << QByteArray("frase longa") << 0640 << 1
+            << "pode ser lido ou alterado por outros utilizadores";
+        QTest::newRow("too short") << QStringList{"--cifrar", "--frase-ficheiro"} << QByteArray("curta") << 0600 << 1
+                                   << "A frase-passe deve ter pelo menos 8 caracteres.";
+        QTest::newRow("file without --cifrar") << QStringList{"--frase-ficheiro"} << QByteArray("frase longa") << 0600
+                                               << 2 << "--frase-ficheiro só se usa com --cifrar.";
+    }
+
+    void anEncryptedBackupNeedsAnOwnerOnlyPassphrase()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, passphrase);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("frase");
+        if (!passphrase.isEmpty()) {
+            QVERIFY(WriteFile(file, passphrase + "\n"));
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+            options << file;
+        }
+        const QString archive = dir.filePath("copia.zip");
+        const CommandResult r = RunTesselmar(QStringList{"backup", "--para", archive} + options, inst().folder());
+        QTEST(r.status, "status");
+        QFETCH(QString, err);
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(archive));
+    }
+
+    // The copy is the owner's alone, unreadable to unzip, and restores only
+    // with its passphrase; a wrong one is told and changes nothing.
+    void anEncryptedBackupRestoresWithItsPassphraseFile()
+    {
+        addMember("Ana Sigilosa");
+        QTemporaryDir dir;
+        const QString right = dir.filePath("frase"), wrong = dir.filePath("errada");
+        QVERIFY(WriteFile(right, "cais do Tejo 1926\n") && WriteFile(wrong, "cais do Tejo 1927\n"));
+        for (const QString &file : {right, wrong})
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        const QString archive = dir.filePath("copia.zip");
+        inst().stop(); // a command alone starts and stops its own server
+        const CommandResult made =
+            RunTesselmar({"backup", "--para", archive, "--cifrar", "--frase-ficheiro", right}, inst().folder());
+        QVERIFY2(made.status == 0, qPrintable(made.err));
+        QCOMPARE(made.out.trimmed(), archive);
+        QCOMPARE(QFile::permissions(archive) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!UnzippedText(archive).contains("Sigilosa"));
+
+        inst().activate();
+        inst().db().exec("DELETE FROM socio");
+        inst().stop();
+        const QString copies = inst().folder() + "AppData/db_backup";
+        QDir(copies).removeRecursively();
+        const CommandResult preview = RunTesselmar({"restaurar", archive}, inst().folder());
+        QVERIFY2(preview.status == 0 && preview.out.contains("Nada foi alterado"), qPrintable(preview.err));
+        const CommandResult none = RunTesselmar({"restaurar", archive, "--confirmar"}, inst().folder());
+        QCOMPARE(none.status, 2);
+        QVERIFY2(none.err.contains("Falta a frase-passe"), qPrintable(none.err));
+        const CommandResult refused =
+            RunTesselmar({"restaurar", archive, "--confirmar", "--frase-ficheiro", wrong}, inst().folder());
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("A frase-passe não abre esta cópia. Nada foi alterado."),
+                 qPrintable(refused.err));
+        QVERIFY(QDir(copies).entryList({"antes_restauro_*"}, QDir::Files).isEmpty());
+        inst().activate();
+        QCOMPARE(memberCount(), 0);
+
+        inst().stop();
+        const CommandResult restored =
+            RunTesselmar({"restaurar", archive, "--confirmar", "--frase-ficheiro", right}, inst().folder());
+        QVERIFY2(restored.status == 0, qPrintable(restored.err));
+        inst().activate();
+        QCOMPARE(count("SELECT COUNT(*) FROM socio WHERE nome = 'Ana Sigilosa'"), 1);
     }
 
     void filesThatCannotBeRestoredChangeNothing_data()
