@@ -5,9 +5,11 @@
 #include "data/data_module.h"
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
+#include "data/user_passwords.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "ui/main/login_window.h"
+#include "ui/main/new_password_window.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -41,6 +43,11 @@ bool StartUp::run()
     // A server that dies later is told once and started again by the next action.
     WatchDatabaseLink(dm_._db);
     try {
+        // A database of an earlier version is brought up to this one before
+        // anything reads it (the users' table too: its passwords become
+        // hashes before the login checks them); what the user must resolve
+        // is said once.
+        const UpgradeResult upgrade = UpgradeDatabase(dm_._db);
         dm_.DefineTableFields(dm_.ztUtilizadores, *FindTable(QStringLiteral("utilizadores")));
         dm_.ztUtilizadores->open();
         splash_.setStatus(QStringLiteral("Servidor MySQL Ligado!"), TfmSplash::statusGrey());
@@ -50,9 +57,7 @@ bool StartUp::run()
             splash_.reject();
             return false;
         }
-        // A database of an earlier version is brought up to this one before
-        // anything reads it; what the user must resolve is said once.
-        for (const QString &notice : UpgradeDatabase(dm_._db).notices)
+        for (const QString &notice : upgrade.notices)
             ShowMessageDialog(notice, MsgKind::Warning, mbOK);
         openTables();
         if (EndRequested()) {
@@ -72,12 +77,12 @@ bool StartUp::run()
 
 bool StartUp::logIn()
 {
-    // The default account with its default password logs in by itself.
+    // The default account with its default password gets in without the
+    // login window, once it has chosen a new password; giving that up ends
+    // the start as leaving the login does.
     ds::DataSet &users = *dm_.ztUtilizadores;
-    for (int row = 0; row < users.rowCount(); ++row)
-        if (users.value(row, QStringLiteral("login")).toString() == QLatin1String("vorel") &&
-            users.value(row, QStringLiteral("password")).toString() == QLatin1String("vorel"))
-            return true;
+    if (DefaultUserHasDefaultPassword(users) && users.locate(QStringLiteral("login"), DefaultUserLogin))
+        return AskNewPassword(users, DefaultUserPassword);
     TfmLogin login(users, background_);
     return RunModal(login) == QDialog::Accepted;
 }

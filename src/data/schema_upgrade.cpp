@@ -2,6 +2,7 @@
 
 #include "data/joining_fees.h"
 #include "data/schema.h"
+#include "data/user_passwords.h"
 #include "platform/dataset/connection.h"
 
 #include <QSqlQuery>
@@ -141,6 +142,9 @@ UpgradeResult UpgradeDatabase(ds::Connection &db)
     addMissingTables(db);
     addMissingColumns(db);
     widenColumns(db);
+    // Plain passwords of an earlier version become hashes before anyone
+    // logs in.
+    HashPlainPasswords(db);
     addMissingIndexes(db);
 
     // One enrolment per member and activity.

@@ -2,6 +2,8 @@
 
 #include "data/payment_means.h"
 #include "data/schema.h"
+#include "data/user_passwords.h"
+#include "domain/password_hash.h"
 #include "platform/globals.h"
 #include "platform/process/process.h"
 #include "platform/program_folder.h"
@@ -207,9 +209,13 @@ bool fillDatabase(const QString &socket, const QString &programPassword, const Q
                         ok = fail(error, QStringLiteral("Erro SQL: %1").arg(q.lastError().text()));
             }
             if (ok) {
-                q.prepare(QStringLiteral("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES (?, ?, ?)"));
-                q.addBindValue(QStringLiteral("vorel"));
-                q.addBindValue(QStringLiteral("vorel"));
+                // The default user, its password stored as a hash and to be
+                // changed at the first login.
+                q.prepare(QStringLiteral(
+                    "INSERT INTO utilizadores (login, password, nivel_acesso, mudar_password) VALUES (?, ?, ?, ?)"));
+                q.addBindValue(DefaultUserLogin);
+                q.addBindValue(HashPassword(DefaultUserPassword));
+                q.addBindValue(1);
                 q.addBindValue(1);
                 if (!q.exec())
                     ok = fail(error, QStringLiteral("Erro SQL: %1").arg(q.lastError().text()));

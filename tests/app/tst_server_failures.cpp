@@ -14,6 +14,7 @@
 #include "platform/process/process.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_paths.h"
+#include "support/new_password_answer.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/common/grid_helpers.h"
@@ -192,7 +193,10 @@ struct StartedWithAna {
     {
         TestInstallation::instance().activate();
         TestInstallation::instance().reset();
+        // The default user's first start asks for a new password.
+        prompt::SetDialogRunner([](QDialog &d) { return AnswerNewPassword(d); });
         started = StartUp(dm, splash).run();
+        prompt::SetDialogRunner({});
         dm.ztSocio->append();
         dm.ztSocio->setValue(QStringLiteral("nome"), QStringLiteral("Ana"));
         dm.ztSocio->post();
@@ -259,6 +263,9 @@ private slots:
         prompt::Script script;
         QStringList dialogs;
         prompt::SetDialogRunner([&](QDialog &d) {
+            // The default user's first start asks for a new password.
+            if (const int answered = AnswerNewPassword(d); answered >= 0)
+                return answered;
             dialogs << QString::fromLatin1(d.metaObject()->className());
             return 0;
         });

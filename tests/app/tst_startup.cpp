@@ -6,6 +6,9 @@
 #include "data/joining_fees.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
+#include "data/user_passwords.h"
+#include "domain/password_hash.h"
+#include "support/new_password_answer.h"
 #include "support/silent_listener.h"
 #include "support/test_installation.h"
 #include "ui/main/login_window.h"
@@ -52,15 +55,22 @@ private slots:
         TestInstallation::instance().reset();
     }
 
-    void defaultAccountSkipsTheLogin()
+    // The default account with its default password skips the login but
+    // chooses a new password first; the next start asks for the login.
+    void defaultAccountChoosesANewPasswordFirst()
     {
         prompt::Script script;
+        answer = [](QDialog &d) { return AnswerNewPassword(d); };
         TDMDB dm;
         TfmSplash splash;
         QVERIFY(StartUp(dm, splash).run());
         QCOMPARE(splash.result(), int(QDialog::Accepted));
-        QVERIFY(dialogs.isEmpty());
+        QCOMPARE(dialogs, QStringList{"TfmNovaPassword"});
         QVERIFY(script.shown().isEmpty());
+        QSqlQuery q = dm._db.exec("SELECT password, mudar_password FROM utilizadores");
+        QVERIFY(q.next());
+        QVERIFY(VerifyPassword(TestNewPassword, q.value(0).toString()));
+        QCOMPARE(q.value(1).toInt(), 0);
         QVERIFY(dm.ztSocio->isActive());
         QVERIFY(!dm.ztEmails->isActive());
         QVERIFY(!dm.ztRecibo->isActive());
@@ -76,6 +86,17 @@ private slots:
     // and fees already in place alone. A second start changes nothing.
     void joiningFeesStoredUnderDecemberMoveAtTheStart()
     {
+        // The first start chooses the default user's new password, the
+        // next ones log in with it.
+        answer = [](QDialog &d) {
+            if (auto *login = qobject_cast<TfmLogin *>(&d)) {
+                login->loginEdit()->setText(DefaultUserLogin);
+                login->passwordEdit()->setText(TestNewPassword);
+                login->enter();
+                return login->result();
+            }
+            return AnswerNewPassword(d);
+        };
         ds::Connection &db = TestInstallation::instance().db();
         db.exec("INSERT INTO associacao (nome) VALUES ('Clube')");
         db.exec("INSERT INTO modalidade (id_assoc, nome) VALUES (1, 'Natacao')");
@@ -127,9 +148,11 @@ private slots:
         QCOMPARE(months(dm._db), moved);
     }
 
+    // Passwords an earlier version stored plain are hashed at the start
+    // and still let their users in.
     void changedPasswordAsksForTheLogin()
     {
-        TestInstallation::instance().db().exec("UPDATE utilizadores SET password='segredo'");
+        TestInstallation::instance().db().exec("UPDATE utilizadores SET password='segredo', mudar_password=NULL");
         TestInstallation::instance().db().exec(
             "INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('tesoureiro', 'x', 1)");
         answer = [](QDialog &d) {
@@ -149,7 +172,7 @@ private slots:
 
     void cancelledLoginEndsWithoutTables()
     {
-        TestInstallation::instance().db().exec("UPDATE utilizadores SET password='segredo'");
+        TestInstallation::instance().db().exec("UPDATE utilizadores SET password='segredo', mudar_password=NULL");
         TDMDB dm;
         TfmSplash splash;
         QVERIFY(!StartUp(dm, splash).run());

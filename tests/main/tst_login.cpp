@@ -1,6 +1,8 @@
 // The login window on a real (in-memory) users table object: the three
-// warnings, exact login and password comparison, the row it leaves the
-// table object on, Enter, the focus highlight and dragging.
+// warnings, exact login and password checks against the stored hashes, the
+// row it leaves the table object on, Enter, the focus highlight and
+// dragging.
+#include "domain/password_hash.h"
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
 #include "ui/main/login_window.h"
@@ -25,12 +27,16 @@ void fillUsers(ds::DataSet &users)
         return f;
     };
     users.setFields({field("id", ds::FieldType::Integer), field("login", ds::FieldType::String),
-                     field("password", ds::FieldType::String), field("nivel_acesso", ds::FieldType::Integer)});
+                     field("password", ds::FieldType::String), field("nivel_acesso", ds::FieldType::Integer),
+                     field("mudar_password", ds::FieldType::Integer)});
     users.open();
-    users.appendRecord({1, "vorel", "vorel", 1});
-    users.appendRecord({2, "Maria", "Segredo1", 1});
-    users.appendRecord({3, "rui", "", 1});
-    users.appendRecord({4, "ana", "abc", 1});
+    // Stored as the program stores them: hashes (few iterations, to be
+    // quick); "paulo" still holds a plain password, which opens nothing.
+    users.appendRecord({1, "vorel", HashPassword("vorel", 10), 1, 0});
+    users.appendRecord({2, "Maria", HashPassword("Segredo1", 10), 1, 0});
+    users.appendRecord({3, "rui", "", 1, 0});
+    users.appendRecord({4, "ana", HashPassword("abc", 10), 1, 0});
+    users.appendRecord({5, "paulo", "plano", 1, 0});
     users.first();
 }
 
@@ -74,6 +80,8 @@ void TestLogin::enter_data()
     QTest::newRow("password in other letter case") << "Maria" << "segredo1" << QStringList{PasswordWarning}
                                                    << false << "edtPassword" << QVariant();
     QTest::newRow("password stored empty") << "rui" << "x" << QStringList{PasswordWarning} << false
+                                           << "edtPassword" << QVariant();
+    QTest::newRow("password stored plain") << "paulo" << "plano" << QStringList{PasswordWarning} << false
                                            << "edtPassword" << QVariant();
     QTest::newRow("right") << "Maria" << "Segredo1" << QStringList{} << true << "" << QVariant(2);
     QTest::newRow("last row") << "ana" << "abc" << QStringList{} << true << "" << QVariant(4);

@@ -1,6 +1,7 @@
 // Changing one's own login and password: log in again, then the user record
 // window on that user.
 #include "app/window_classes.h"
+#include "domain/password_hash.h"
 #include "platform/prompt/prompt.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
@@ -45,15 +46,19 @@ private slots:
     void savingKeepsAccessLevelOneAndClosingDiscards()
     {
         ModuleFixture f;
-        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('rui', 'x', 3)");
+        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('rui', ?, 3)",
+                    {HashPassword("x", 10)});
         f->ztUtilizadores->refresh();
+        const QString storedX = f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString();
         TfmMain main(f.dm());
         prompt::Script script;
 
-        // "Fechar" after typing a new password asks; "Não" leaves the
-        // stored one.
-        inRecord = [](TfmFormularioUtilizador &w) {
-            auto *password = w.findChild<DBEdit *>("dbedtPassword");
+        // The stored hash is never shown; "Fechar" after typing a new
+        // password asks; "Não" leaves the stored one.
+        QString shownPassword = "?";
+        inRecord = [&shownPassword](TfmFormularioUtilizador &w) {
+            auto *password = w.findChild<QLineEdit *>("dbedtPassword");
+            shownPassword = password->text();
             password->setFocus();
             QTest::keyClicks(password, "novo");
             w.button("btnClose")->click();
@@ -61,19 +66,44 @@ private slots:
         script.answer(mbNo);
         main.runTreeItem(901);
         QCOMPARE(shownLogin, "rui");
-        QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString(), "x");
+        QCOMPARE(shownPassword, QString());
+        QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString(), storedX);
         QCOMPARE(script.texts(), QStringList{"Guardar as alterações?"});
         script.clear();
 
-        // "Guardar" stores it with access level 1.
+        // A new login saved with the password field left empty keeps the
+        // password; typed and then emptied keeps it too.
         inRecord = [](TfmFormularioUtilizador &w) {
-            auto *password = w.findChild<DBEdit *>("dbedtPassword");
-            password->selectAll();
-            QTest::keyClicks(password, "y2");
+            auto *login = w.findChild<DBEdit *>("dbedtLogin");
+            login->setFocus();
+            QTest::keyClick(login, Qt::Key_End);
+            QTest::keyClicks(login, "2");
+            auto *password = w.findChild<QLineEdit *>("dbedtPassword");
+            password->setFocus();
+            QTest::keyClicks(password, "zz");
+            QTest::keyClick(password, Qt::Key_Backspace);
+            QTest::keyClick(password, Qt::Key_Backspace);
             w.button("btnSave")->click();
         };
         main.runAction(8);
-        QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString(), "y2");
+        QCOMPARE(script.texts(), QStringList{"Registo Guardado com sucesso!"});
+        QCOMPARE(f.scalar("SELECT password FROM utilizadores WHERE login='rui2'").toString(), storedX);
+        f->_db.exec("UPDATE utilizadores SET login='rui' WHERE login='rui2'");
+        f->ztUtilizadores->refresh();
+        script.clear();
+
+        // "Guardar" stores its hash with access level 1; the field is empty
+        // again.
+        inRecord = [&shownPassword](TfmFormularioUtilizador &w) {
+            auto *password = w.findChild<QLineEdit *>("dbedtPassword");
+            QTest::keyClicks(password, "y2");
+            w.button("btnSave")->click();
+            shownPassword = password->text();
+        };
+        main.runAction(8);
+        const QString stored = f.scalar("SELECT password FROM utilizadores WHERE login='rui'").toString();
+        QVERIFY(VerifyPassword("y2", stored));
+        QCOMPARE(shownPassword, QString());
         QCOMPARE(f.scalar("SELECT nivel_acesso FROM utilizadores WHERE login='rui'").toInt(), 1);
         QCOMPARE(script.texts(), QStringList{"Registo Guardado com sucesso!"});
     }
@@ -81,7 +111,8 @@ private slots:
     void emptyLoginIsRefused()
     {
         ModuleFixture f;
-        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('rui', 'x', 1)");
+        f->_db.exec("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES ('rui', ?, 1)",
+                    {HashPassword("x", 10)});
         f->ztUtilizadores->refresh();
         TfmMain main(f.dm());
         prompt::Script script;

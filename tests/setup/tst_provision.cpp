@@ -3,6 +3,7 @@
 #include "app/server_switch.h"
 #include "data/payment_means.h"
 #include "data/schema.h"
+#include "domain/password_hash.h"
 #include "platform/globals.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
@@ -38,11 +39,15 @@ private slots:
     // Runs first, before any test empties the tables.
     void newInstallationHasTheDefaultAccountAndOnlyOurRootAccounts()
     {
-        QSqlQuery q = db().exec("SELECT login, password, nivel_acesso FROM utilizadores");
+        // The default user's password is stored as a hash, to be changed
+        // at the first login.
+        QSqlQuery q = db().exec("SELECT login, password, nivel_acesso, mudar_password FROM utilizadores");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("vorel"));
-        QCOMPARE(q.value(1).toString(), QString("vorel"));
+        QVERIFY(IsPasswordHash(q.value(1).toString()));
+        QVERIFY(VerifyPassword("vorel", q.value(1).toString()));
         QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toInt(), 1);
         QVERIFY(!q.next());
         // A new club's first payment finds the usual means of payment.
         QCOMPARE(column("SELECT nome FROM pagamento_tipo ORDER BY id"), UsualPaymentMeans());

@@ -2,6 +2,8 @@
 
 #include "app/server_switch.h"
 #include "data/schema.h"
+#include "data/user_passwords.h"
+#include "domain/password_hash.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 
@@ -212,8 +214,13 @@ void TestInstallation::reset(ds::Connection &db)
     for (const TableDef &t : SchemaTables())
         db.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(t.name));
     db.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    db.exec(QStringLiteral("INSERT INTO utilizadores (login, password, nivel_acesso) VALUES (?, ?, ?)"),
-            {QStringLiteral("vorel"), QStringLiteral("vorel"), 1});
+    // The default user as a new folder has it: the default password, as
+    // its hash (made once per test program), to be changed at the first
+    // login.
+    static const QString defaultHash = HashPassword(DefaultUserPassword);
+    db.exec(QStringLiteral(
+                "INSERT INTO utilizadores (login, password, nivel_acesso, mudar_password) VALUES (?, ?, ?, ?)"),
+            {DefaultUserLogin, defaultHash, 1, 1});
 }
 
 void TestInstallation::stop()

@@ -1,6 +1,9 @@
 #include "ui/main/login_window.h"
 
 #include "ui/common/controls_suspended.h"
+#include "ui/main/new_password_window.h"
+
+#include "data/user_passwords.h"
 
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
@@ -88,27 +91,37 @@ void TfmLogin::enter()
         return;
     }
 
-    bool loggedIn = false;
+    LoginResult result;
     {
         ControlsSuspended suspended(users_);
-        // locate compares texts exactly: a login typed in another letter
-        // case is another login.
-        if (!users_.locate(QStringLiteral("login"), login)) {
-            ShowMessageDialog(QStringLiteral("Login não encontrado!\r\nVerifique se escreveu correctamente o seu Login."),
-                              MsgKind::Warning, mbOK);
-            edtLogin_->setFocus();
-        } else if (users_.value(QStringLiteral("password")).toString() != password) {
-            ShowMessageDialog(
-                QStringLiteral("Password não encontrada!\r\nVerifique se escreveu correctamente a sua Password."),
-                MsgKind::Warning, mbOK);
-            if (edtPassword_->isEnabled() && edtPassword_->isVisible())
-                edtPassword_->setFocus();
-        } else {
-            loggedIn = true;
-        }
+        result = VerifyUserLogin(users_, login, password);
     }
-    if (loggedIn)
-        accept();
+    switch (result) {
+    case LoginResult::UnknownLogin:
+        ShowMessageDialog(QStringLiteral("Login não encontrado!\r\nVerifique se escreveu correctamente o seu Login."),
+                          MsgKind::Warning, mbOK);
+        edtLogin_->setFocus();
+        return;
+    case LoginResult::WrongPassword:
+        ShowMessageDialog(
+            QStringLiteral("Password não encontrada!\r\nVerifique se escreveu correctamente a sua Password."),
+            MsgKind::Warning, mbOK);
+        if (edtPassword_->isEnabled() && edtPassword_->isVisible())
+            edtPassword_->setFocus();
+        return;
+    case LoginResult::MustChangePassword:
+        // The user gets in only with a new password stored; giving up
+        // leaves the window open for another try.
+        if (!AskNewPassword(users_, password, this)) {
+            edtPassword_->clear();
+            edtPassword_->setFocus();
+            return;
+        }
+        break;
+    case LoginResult::LoggedIn:
+        break;
+    }
+    accept();
 }
 
 bool TfmLogin::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 // The login window: asks for a login and a password and checks them against
-// the users table object. On success it closes with Accepted and leaves the
-// table object standing on the user's row.
+// the users table object (data/user_passwords: VerifyUserLogin). A user who
+// must choose a new password is asked for it (TfmNovaPassword) before
+// getting in. On success it closes with Accepted and leaves the table
+// object standing on the user's row.
 #include "ui/common/borderless_dialog.h"
 
 #include <QDialog>
@@ -18,8 +20,9 @@ class DataSet;
 class TfmLogin : public BorderlessDialog {
     Q_OBJECT
 public:
-    // users: the users table object (fields login, password). background:
-    // the shared background picture; a gradient is drawn when it is null.
+    // users: the users table object (fields id, login, password,
+    // mudar_password). background: the shared background picture; a
+    // gradient is drawn when it is null.
     // Centred on parent's window, or on the screen without one.
     explicit TfmLogin(ds::DataSet &users, const QPixmap &background = QPixmap(), QWidget *parent = nullptr);
 

@@ -2,11 +2,13 @@
 
 #include "data/data_module.h"
 #include "ui/common/db_edit.h"
+#include "ui/common/field_link.h"
 #include "ui/common/messages.h"
 #include "ui/common/text_checks.h"
 #include "ui/common/window_services.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -52,9 +54,7 @@ TfmFormularioUtilizador::TfmFormularioUtilizador(QWidget *parent)
     id->setStyleSheet(QStringLiteral("background: rgb(247,247,247);"));
     dbedtLogin_ = addField(form, QStringLiteral("Login:"), QStringLiteral("dbedtLogin"), users_, QStringLiteral("login"), 90);
     dbedtLogin_->setMaxLength(20);
-    dbedtPassword_ = addField(form, QStringLiteral("Password:"), QStringLiteral("dbedtPassword"), users_,
-                              QStringLiteral("password"), 124);
-    dbedtPassword_->setMaxLength(20);
+    addPasswordField(form);
     DBEdit *level = addField(form, QStringLiteral("Nível Acesso:"), QStringLiteral("DBEdit2"), users_,
                              QStringLiteral("nivel_acesso"), 158);
     level->setReadOnly(true);
@@ -64,6 +64,39 @@ TfmFormularioUtilizador::TfmFormularioUtilizador(QWidget *parent)
     auto *note = new QLabel(QStringLiteral("(*) Campos de preenchimento Obrigatório."), form);
     note->setGeometry(24, 196, 300, 18);
     note->setStyleSheet(QStringLiteral("color: gray;"));
+}
+
+void TfmFormularioUtilizador::addPasswordField(QWidget *form)
+{
+    const QString password = QStringLiteral("password");
+    auto *label = new QLabel(QStringLiteral("Password:"), form);
+    label->setGeometry(24, 127, 100, 20);
+    dbedtPassword_ = new QLineEdit(form);
+    dbedtPassword_->setObjectName(QStringLiteral("dbedtPassword"));
+    dbedtPassword_->setGeometry(128, 124, 200, 24);
+    // As long as the login window lets one type.
+    dbedtPassword_->setMaxLength(20);
+    dbedtPassword_->setToolTip(QStringLiteral("Escreva uma nova password; em branco, fica a atual."));
+    dbedtPassword_->setAccessibleDescription(dbedtPassword_->toolTip());
+    label->setBuddy(dbedtPassword_);
+    // The field shows only what is typed: emptied again whenever the row
+    // holds no typed password (another row, a cancel, a save).
+    passwordLink_ = new FieldLink(dbedtPassword_, [this, password]() {
+        if (passwordLink_->isWriting())
+            return;
+        if (!users_->isEditing() || users_->value(password) == users_->oldValue(password))
+            dbedtPassword_->clear();
+    });
+    passwordLink_->bind(users_, password);
+    connect(dbedtPassword_, &QLineEdit::textEdited, this, [this, password](const QString &text) {
+        // Emptied: the row gets its stored password back.
+        if (text.isEmpty()) {
+            if (users_->isEditing())
+                passwordLink_->write(users_->oldValue(password));
+        } else {
+            passwordLink_->writeText(text);
+        }
+    });
 }
 
 TfmFormularioUtilizador::~TfmFormularioUtilizador()

@@ -1,9 +1,14 @@
 #pragma once
 // The user record window: the login and password of the user who has just
-// logged in (the current row of the users table object).
+// logged in (the current row of the users table object). The stored
+// password is a hash and is never shown: the password field starts empty,
+// what is typed there becomes the new password (hashed by the save rule),
+// and left empty it keeps the password.
 #include "ui/common/record_window.h"
 
 class DBEdit;
+class FieldLink;
+class QLineEdit;
 namespace ds {
 class DataSet;
 }
@@ -21,8 +26,10 @@ protected:
 
 private:
     bool checkBeforeSave();
+    void addPasswordField(QWidget *form);
 
     ds::DataSet *users_;
     DBEdit *dbedtLogin_;
-    DBEdit *dbedtPassword_;
+    QLineEdit *dbedtPassword_;
+    FieldLink *passwordLink_;
 };
