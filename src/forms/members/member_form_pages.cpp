@@ -336,8 +336,8 @@ QWidget *TfmFormularioSocio::buildConsentPage()
     };
     const Answer answers[] = {
         {"Fotografias/imagens", "consentimento_imagem", "consentimento_imagem_data", "dbrgConsentimentoImagem",
-         "dbdtConsentimentoImagem", "Data (imagens):",
-         "Se o sócio autoriza fotografias e imagens suas nas publicações do clube", 80},
+         "dbdtConsentimentoImagem",
+         "Data (imagens):", "Se o sócio autoriza fotografias e imagens suas nas publicações do clube", 80},
         {"Comunicações (não sobre quotas)", "consentimento_comunicacoes", "consentimento_comunicacoes_data",
          "dbrgConsentimentoComunicacoes", "dbdtConsentimentoComunicacoes", "Data (comunicações):",
          "Se o sócio aceita mensagens do clube que não sejam sobre as suas quotas; os avisos e extratos de "
