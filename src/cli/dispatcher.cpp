@@ -188,6 +188,9 @@ int RunCommandLine(int argc, char *argv[])
             if (!PrepareProgramHome(home.folder, &error, [] { return !EndRequested(); }))
                 return context.fail(error);
         }
+        // As at the windows' start: an older folder's data becomes the
+        // owner's alone (a folder only ever used by scheduled commands too).
+        MakeInstallationPrivate(AppDir() + QStringLiteral("AppData"));
         if (const int status = session.open(access, context); status != Done)
             return status;
         context.dm = &session.dm();

@@ -132,13 +132,22 @@ private slots:
     }
 
     // With the windows closed the command makes the exit backup's archive
-    // in the backup folder, under the day's name.
+    // in the backup folder, under the day's name; an older copy others
+    // could read becomes the owner's alone, as at the windows' start.
     void backupAloneWritesTheDailyArchive()
     {
         inst().stop();
         const QString folder = inst().folder() + "AppData/db_backup/";
+        QVERIFY(WriteFile(folder + "backup_01-01-2020.zip", "x"));
+        QVERIFY(::chmod(QFile::encodeName(folder + "backup_01-01-2020.zip").constData(), 0644) == 0);
         const CommandResult r = RunTesselmar({"backup"}, inst().folder());
         QCOMPARE(r.status, 0);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(folder + "backup_01-01-2020.zip").constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QVERIFY(::stat(QFile::encodeName(r.out.trimmed()).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile::remove(folder + "backup_01-01-2020.zip");
         QCOMPARE(QFileInfo(r.out.trimmed()).absolutePath() + "/", folder);
         QVERIFY(QFileInfo(r.out.trimmed()).fileName().startsWith("backup_"));
         QVERIFY(!IsProcessRunning(ServerProgramPath()));
