@@ -5,6 +5,7 @@
 // consents page.
 #include "app/window_classes.h"
 #include "forms/members/family_link_window.h"
+#include "forms/members/member_changes_grid.h"
 #include "forms/members/member_form.h"
 #include "forms/members/member_search_window.h"
 #include "platform/globals.h"
@@ -124,6 +125,13 @@ class TestMemberForm : public QObject {
                 get<QPushButton>(name)->click();
         }
         QTabWidget *pages() { return get<QTabWidget>("PageControl1"); }
+        void showPage(const QString &caption)
+        {
+            for (int i = 0; i < pages()->count(); ++i)
+                if (pages()->tabText(i) == caption)
+                    pages()->setCurrentIndex(i);
+            QCOMPARE(pages()->tabText(pages()->currentIndex()), caption);
+        }
     };
 
 private slots:
@@ -724,6 +732,32 @@ private slots:
         QVERIFY(f->ztSocio->isEditing()); // the change is still there to save
     }
 
+    // A change to a personal field saved on the form shows on the page
+    // "Alterações", with the values before and after.
+    void changesShownAfterSaving()
+    {
+        ModuleFixture f;
+        f.addAssociation();
+        f.addActivity("Vela");
+        const qint64 ana = f.addMember("Ana");
+        QVERIFY(f->ztSocio->locate("id", ana));
+        Window w;
+        prompt::Script script;
+        type(w.get("dbedtNome"), " Sousa");
+        w.click("btnSave");
+        QCOMPARE(f.scalar(QStringLiteral("SELECT nome FROM socio WHERE id = %1").arg(ana)).toString(),
+                 QStringLiteral("Ana Sousa"));
+        if (f->ztSocio->isEditing()) // the form moved on to a new member
+            f->ztSocio->cancel();
+        QVERIFY(f->ztSocio->locate("id", ana));
+        w.showPage(QStringLiteral("Alterações"));
+        auto *grid = w.get<MemberChangesGrid>("gridAlteracoes");
+        QVERIFY(grid->isEnabled());
+        QCOMPARE(grid->member(), ana);
+        QVERIFY(grid->rowCount() >= 1);
+        QVERIFY2(grid->rowTexts(0).contains(QStringLiteral("Ana Sousa")), qPrintable(grid->rowTexts(0).join('|')));
+    }
+
     void identityEditsTakeDigitsOnly()
     {
         ModuleFixture f;
@@ -752,8 +786,7 @@ private slots:
         f->ztSocio->refresh();
         QVERIFY(f->ztSocio->locate("id", ana));
         Window w;
-        w.pages()->setCurrentIndex(w.pages()->count() - 1);
-        QCOMPARE(w.pages()->tabText(w.pages()->currentIndex()), QStringLiteral("Consentimentos"));
+        w.showPage(QStringLiteral("Consentimentos"));
         auto *images = w.get<DBRadioGroup>("dbrgConsentimentoImagem");
         auto *messages = w.get<DBRadioGroup>("dbrgConsentimentoComunicacoes");
         QCOMPARE(images->title(), QStringLiteral("Fotografias/imagens"));

@@ -1,6 +1,7 @@
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
+#include "data/write_scope.h"
 #include "domain/identity.h"
 #include "forms/members/member_search_window.h"
 #include "platform/prompt/prompt.h"
@@ -60,6 +61,7 @@ TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     PageControl1_->addTab(buildEnrolmentPage(), QStringLiteral("Inscrição de Modalidades"));
     PageControl1_->addTab(buildReminderPage(), QStringLiteral("Avisos de Quotas"));
     PageControl1_->addTab(buildConsentPage(), QStringLiteral("Consentimentos"));
+    PageControl1_->addTab(buildChangesPage(), QStringLiteral("Alterações"));
     connect(PageControl1_, &QTabWidget::currentChanged, this, &TfmFormularioSocio::pageChanged);
 
     // The lists are usable only for a saved member, whichever way the
@@ -68,7 +70,7 @@ TfmFormularioSocio::TfmFormularioSocio(QWidget *parent)
     connect(members_, &ds::DataSet::currentChanged, this, &TfmFormularioSocio::updateListControls);
     connect(members_, &ds::DataSet::rowsReset, this, &TfmFormularioSocio::updateListControls);
     for (auto change : {&ds::DataSet::stateChanged, &ds::DataSet::currentChanged, &ds::DataSet::rowsReset})
-        connect(members_, change, this, &TfmFormularioSocio::refreshReminders);
+        connect(members_, change, this, &TfmFormularioSocio::refreshHistories);
     updateListControls();
     loadPhoto();
 }
@@ -149,8 +151,12 @@ void TfmFormularioSocio::saveMember()
             keepFocus_ = true;
             return;
         }
+        // The member and what its rules write with it (its changes log, its
+        // enrolment in the general activity) are kept together or not at all.
+        WriteScope scope(*DM());
         if (!members_->post())
             return; // refused: the member stays as typed
+        scope.commit();
         NotifyRecordSaved();
     }
     cancelMember();

@@ -15,6 +15,7 @@ class DBEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class MemberChangesGrid;
 class ReminderHistoryGrid;
 namespace ds {
 class DataSet;
@@ -59,6 +60,7 @@ private:
     QWidget *buildEnrolmentPage();
     QWidget *buildReminderPage();
     QWidget *buildConsentPage();
+    QWidget *buildChangesPage();
 
     // Commands (member_form.cpp).
     void saveMember();
@@ -76,7 +78,7 @@ private:
     void updateListControls();
     // The reminders page shows the current member's reminders, read again
     // whenever it is shown or the member changes while it is.
-    void refreshReminders();
+    void refreshHistories();
     // A yes or no answer clicked: its date becomes today when empty, or when
     // the answer differs from the one stored (a consent withdrawn or given).
     void answerClicked(const QString &answerField, const QString &dateField);
@@ -93,6 +95,7 @@ private:
     DataGrid *dbgridOutrasLigacoes_ = nullptr;
     DataGrid *dbgridModalidades_ = nullptr;
     ReminderHistoryGrid *gridAvisos_ = nullptr;
+    MemberChangesGrid *gridAlteracoes_ = nullptr;
     QList<QPushButton *> familyButtons_;
     QList<QPushButton *> enrolmentButtons_;
     // Set when a refused save left the focus on the offending field, so the

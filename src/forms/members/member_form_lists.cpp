@@ -4,6 +4,7 @@
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
+#include "forms/members/member_changes_grid.h"
 #include "platform/prompt/prompt.h"
 #include "reminders/reminder_history.h"
 #include "ui/common/grid_helpers.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum Page { GeneralPage = 0, FamilyPage = 1, EnrolmentPage = 2, ReminderPage = 3 };
+enum Page { GeneralPage = 0, FamilyPage = 1, EnrolmentPage = 2, ReminderPage = 3, ConsentPage = 4, ChangesPage = 5 };
 
 void rereadIfOpen(ds::DataSet *t)
 {
@@ -62,20 +63,28 @@ void TfmFormularioSocio::pageChanged(int index)
         rereadIfOpen(dm->ztSocio_Fam);
     } else if (index == EnrolmentPage) {
         rereadIfOpen(dm->ztSocio_Mod);
-    } else if (index == ReminderPage) {
-        refreshReminders();
+    } else if (index == ReminderPage || index == ChangesPage) {
+        refreshHistories();
     }
 }
 
-void TfmFormularioSocio::refreshReminders()
+// The reminders and the changes of the member shown, read only while their
+// page is the one shown.
+void TfmFormularioSocio::refreshHistories()
 {
-    if (!gridAvisos_ || PageControl1_->currentIndex() != ReminderPage)
+    const int page = PageControl1_->currentIndex();
+    if (page != ReminderPage && page != ChangesPage)
         return;
     const bool saved = members_ && members_->isActive() && !members_->isEmpty() &&
                        members_->state() != ds::DataSet::State::Insert;
     const qint64 member = saved ? members_->value(QStringLiteral("id")).toLongLong() : 0;
-    gridAvisos_->setEnabled(saved);
-    gridAvisos_->showMember(member);
+    if (page == ReminderPage && gridAvisos_) {
+        gridAvisos_->setEnabled(saved);
+        gridAvisos_->showMember(member);
+    } else if (page == ChangesPage && gridAlteracoes_) {
+        gridAlteracoes_->setEnabled(saved);
+        gridAlteracoes_->showMember(member);
+    }
 }
 
 void TfmFormularioSocio::enrolmentCommand(int tag)

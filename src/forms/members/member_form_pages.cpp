@@ -1,9 +1,10 @@
 // The layout of the member form: the "Geral" page with the member's
 // fields and photo, the family page, the enrolment page, the reminders
-// page and the consents page.
+// page, the consents page and the page of changes to personal data.
 #include "forms/members/member_form.h"
 
 #include "data/data_module.h"
+#include "forms/members/member_changes_grid.h"
 #include "reminders/reminder_history.h"
 #include "ui/common/data_widgets.h"
 #include "ui/common/grid_helpers.h"
@@ -312,6 +313,17 @@ QWidget *TfmFormularioSocio::buildReminderPage()
     gridAvisos_->setObjectName(QStringLiteral("gridAvisos"));
     gridAvisos_->setAccessibleName(QStringLiteral("Avisos de Quotas"));
     gridAvisos_->setGeometry(8, 8, 644, 526);
+    return page;
+}
+
+QWidget *TfmFormularioSocio::buildChangesPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tsAlteracoes"));
+    gridAlteracoes_ = new MemberChangesGrid(page);
+    gridAlteracoes_->setObjectName(QStringLiteral("gridAlteracoes"));
+    gridAlteracoes_->setAccessibleName(QStringLiteral("Alterações"));
+    gridAlteracoes_->setGeometry(8, 8, 644, 526);
     return page;
 }
 

@@ -70,7 +70,8 @@ const QList<Group> &treeGroups()
           {205, "Ficha de Sócio (Lista)"},
           {206, "Lista de Sócios"},
           {207, "Quadro Pag. Quotas (Normal)"},
-          {208, "Quadro Pag. Quotas (Simples)"}}},
+          {208, "Quadro Pag. Quotas (Simples)"},
+          {209, "Sócios sem Consentimento"}}},
         {"Configurações",
          {{901, "Editar Login/Password"},
           {902, "Feedback"},
@@ -272,6 +273,7 @@ void TfmMain::runTreeItem(int number)
     case 304: openWindow(QStringLiteral("TfmQuadroPag"), false); break;
     case 305: openListAndForm(QStringLiteral("TfmListaReceitas"), dm_.ztReceitaDetalhes, QStringLiteral("TfmFormularioReceita")); break;
     case 201: printReport(QStringLiteral("TfmQRFichaAssociacao"), dm_.ztAssociacao, nullptr); break;
+    case 209: printReport(QStringLiteral("TfmQRSociosSemConsentimento"), dm_.ztSocio, nullptr); break;
     case 202: printReport(QStringLiteral("TfmQRListaCargos"), dm_.ztAssoc_Cargos, nullptr); break;
     case 203:
         if (OpenSearchWindow(dm_.ztModalidade, nome, Nome, QStringLiteral("modalidade")) == QDialog::Accepted)
