@@ -16,6 +16,7 @@
 #include "support/test_installation.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +40,47 @@ class TestCommandLine : public QObject {
     void addMember(const QString &name)
     {
         inst().db().exec(QStringLiteral("INSERT INTO socio (nome, divida, enabled) VALUES (?, 0, 1)"), {name});
+    }
+
+    // Runs the program on a terminal of its own (a pseudo-terminal made by
+    // python), typing each of `typed` when the next passphrase prompt shows;
+    // `out` holds all the terminal showed.
+    CommandResult onTerminal(const QStringList &args, const QStringList &typed)
+    {
+        static const char *script = R"(
+import os, pty, select, sys
+program, home, typed, args = sys.argv[1], sys.argv[2], sys.argv[3].split('\n'), sys.argv[4:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ['TESSELMAR_HOME'] = home
+    os.execv(program, [program] + args)
+out, answered = b'', 0
+while True:
+    if not select.select([fd], [], [], 60)[0]:
+        os.kill(pid, 9)
+        break
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    out += data
+    if answered < len(typed) and out.count(b'rase-passe: ') > answered:
+        os.write(fd, typed[answered].encode() + b'\n')
+        answered += 1
+status = os.waitpid(pid, 0)[1]
+sys.stdout.buffer.write(out)
+sys.exit(os.WEXITSTATUS(status))
+)";
+        QProcess p;
+        p.start("python3", QStringList{"-c", script, TESSELMAR_BIN, inst().folder(), typed.join('\n')} + args);
+        CommandResult r;
+        if (p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
     }
 
 private slots:
@@ -236,6 +278,33 @@ private slots:
         const CommandResult restored =
             RunTesselmar({"restaurar", archive, "--confirmar", "--frase-ficheiro", right}, inst().folder());
         QVERIFY2(restored.status == 0, qPrintable(restored.err));
+        inst().activate();
+        QCOMPARE(count("SELECT COUNT(*) FROM socio WHERE nome = 'Ana Sigilosa'"), 1);
+    }
+
+    // On a terminal the passphrase is asked for and never shown as typed:
+    // twice for a backup (a short one asked again), once for a restore.
+    void thePassphraseIsTypedOnTheTerminalUnseen()
+    {
+        addMember("Ana Sigilosa");
+        inst().stop();
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("copia.zip");
+        const CommandResult made = onTerminal({"backup", "--para", archive, "--cifrar"},
+                                              {"curta", "frase do terminal", "frase do terminal"});
+        QVERIFY2(made.status == 0, qPrintable(made.out + made.err));
+        QVERIFY2(made.out.contains("A frase-passe deve ter pelo menos 8 caracteres.") &&
+                     made.out.contains("Repita a frase-passe: ") && made.out.contains(archive),
+                 qPrintable(made.out));
+        QVERIFY(!made.out.contains("curta") && !made.out.contains("do terminal"));
+        QVERIFY(!UnzippedText(archive).contains("Sigilosa"));
+
+        inst().activate();
+        inst().db().exec("DELETE FROM socio");
+        inst().stop();
+        const CommandResult restored = onTerminal({"restaurar", archive, "--confirmar"}, {"frase do terminal"});
+        QVERIFY2(restored.status == 0, qPrintable(restored.out + restored.err));
+        QVERIFY(!restored.out.contains("do terminal"));
         inst().activate();
         QCOMPARE(count("SELECT COUNT(*) FROM socio WHERE nome = 'Ana Sigilosa'"), 1);
     }
