@@ -8,6 +8,7 @@
 #include "data/schema_upgrade.h"
 #include "data/user_passwords.h"
 #include "domain/password_hash.h"
+#include "maintenance/csv_transfer.h"
 #include "platform/globals.h"
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
@@ -18,10 +19,12 @@
 #include "ui/main/new_password_window.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -125,6 +128,34 @@ private slots:
         QCOMPARE(HashPlainPasswords(f->_db), 0);
         UpgradeDatabase(f->_db);
         QCOMPARE(rows(), before);
+    }
+
+    // The trace of the upgrade and of a password stored by an import
+    // names neither the passwords nor their hashes; the import stores the
+    // hash of a password a file brings.
+    void traceAndImportHideThePasswords()
+    {
+        ModuleFixture f;
+        makePreviousUsers(f, {{"Maria", "Segredo1"}});
+        const qsizetype traced = f->_db.trace().entries().size();
+        UpgradeDatabase(f->_db);
+        f->ztUtilizadores->refresh();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("utilizadores.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("id;login;password;nivel_acesso\r\n50;Bruno;Importada-9;1\r\n");
+        csv.close();
+        prompt::Script script;
+        QVERIFY(ImportFromCSV(*f->ztUtilizadores, file));
+        const QString bruno = f.scalar("SELECT password FROM utilizadores WHERE login='Bruno'").toString();
+        QVERIFY(VerifyPassword("Importada-9", bruno));
+
+        const QString trace = f->_db.trace().entries().mid(traced).join('\n');
+        QVERIFY(trace.contains("UPDATE utilizadores SET password = ?"));
+        for (const QString &secret : {QString("Segredo1"), QString("Importada-9"), QString("pbkdf2-sha256$")})
+            QVERIFY2(!trace.contains(secret), qPrintable(secret));
     }
 
     // A password stored through the users' table object (the user window)
