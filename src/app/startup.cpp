@@ -78,11 +78,12 @@ bool StartUp::run()
 bool StartUp::logIn()
 {
     // The default account with its default password gets in without the
-    // login window, once it has chosen a new password; giving that up ends
-    // the start as leaving the login does.
+    // login window. A new folder's, or an upgraded one's, is flagged: it
+    // chooses a new password first, and giving that up ends the start as
+    // leaving the login does.
     ds::DataSet &users = *dm_.ztUtilizadores;
     if (DefaultUserHasDefaultPassword(users) && users.locate(QStringLiteral("login"), DefaultUserLogin))
-        return AskNewPassword(users, DefaultUserPassword);
+        return users.value(QStringLiteral("mudar_password")).toInt() == 0 || AskNewPassword(users, DefaultUserPassword);
     TfmLogin login(users, background_);
     return RunModal(login) == QDialog::Accepted;
 }

@@ -84,6 +84,22 @@ private slots:
         QVERIFY(QFile::copy(TESSELMAR_BIN, folder + "tesselmar"));
         QString output;
         QVERIFY2(RunSetup(folder, FreeLocalPort(), &output), qPrintable(output));
+        // A new folder's default user chooses a new password at the first
+        // start; here it keeps the default one, so the program starts
+        // without a window to answer.
+        QFile script(folder + "keep-password.sql");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("UPDATE utilizadores SET mudar_password = 0;\n");
+        script.close();
+        QProcess sql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TESSELMAR_HOME");
+        env.remove("TESSELMAR_DB_PORT");
+        sql.setProcessEnvironment(env);
+        sql.setProcessChannelMode(QProcess::MergedChannels);
+        sql.start(folder + "tesselmar", {"sql", folder + "keep-password.sql"});
+        QVERIFY(sql.waitForFinished(120000));
+        QVERIFY2(sql.exitCode() == 0, sql.readAll().constData());
     }
 
     void signalEndsTheRunWithBackupAndStoppedServer()

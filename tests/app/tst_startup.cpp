@@ -80,6 +80,20 @@ private slots:
         QCOMPARE(splash.status(), "A ligar base de dados...");
     }
 
+    // The default password kept by choice (the flag cleared, as storing a
+    // password in the user window does): the start needs no window.
+    void defaultPasswordKeptByChoiceSkipsTheLogin()
+    {
+        TestInstallation::instance().db().exec("UPDATE utilizadores SET mudar_password = 0");
+        prompt::Script script;
+        TDMDB dm;
+        TfmSplash splash;
+        QVERIFY(StartUp(dm, splash).run());
+        QVERIFY(dialogs.isEmpty());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(dm.ztUtilizadores->value("login").toString(), DefaultUserLogin);
+    }
+
     // A database kept by an earlier version holds joining fees under
     // December; the start moves each to the month it is owed from (that of
     // joining in the fee's year, January otherwise) and leaves other rows
