@@ -200,9 +200,10 @@ private slots:
         QVERIFY(HoldsDatabase(folder));
     }
 
-    // The windows' first start prepares the folder too, then comes up with
-    // its main window on the new database; a request to end closes it with
-    // the exit backup.
+    // The windows' first start prepares the folder too, then reads the new
+    // database's users and asks the default user for a new password; a
+    // request to end closes that window and ends the program without an
+    // exit backup (the start was not over).
     void windowsFirstStartPreparesTheFolder()
     {
         QTemporaryDir scratch;
@@ -215,19 +216,21 @@ private slots:
         windows.setProcessChannelMode(QProcess::MergedChannels);
         windows.start(program(), {});
         QVERIFY(windows.waitForStarted());
-        // The main window's creation recomputes every member's debt: once
-        // that statement is in the trace, the program is up.
+        // The users' table object is read just before the new password is
+        // asked for: once that statement is in the trace, the program waits
+        // on that window.
         const QString trace = folder + "/AppData/mysql_log.log";
         QDeadlineTimer deadline(300000);
         while (!deadline.hasExpired() && windows.state() == QProcess::Running &&
-               !readText(trace).contains("UPDATE socio"))
+               !readText(trace).contains("FROM `utilizadores`"))
             QTest::qWait(100);
-        QVERIFY2(readText(trace).contains("UPDATE socio"), qPrintable(QString::fromUtf8(windows.readAll())));
+        QVERIFY2(readText(trace).contains("FROM `utilizadores`"), qPrintable(QString::fromUtf8(windows.readAll())));
         QVERIFY(HoldsDatabase(folder));
         ::kill(pid_t(windows.processId()), SIGTERM);
         QVERIFY(windows.waitForFinished(60000));
         QCOMPARE(windows.exitCode(), 0);
-        QCOMPARE(filesIn(folder + "/AppData/db_backup", "backup_*.zip").size(), 1);
+        QVERIFY(!readText(trace).contains("UPDATE socio")); // no main window
+        QCOMPARE(filesIn(folder + "/AppData/db_backup", "backup_*.zip").size(), 0);
     }
 
     // The program file of a build is no installation: an empty folder is
