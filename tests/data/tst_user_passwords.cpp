@@ -13,6 +13,7 @@
 #include "platform/prompt/prompt.h"
 #include "platform/server/server_account.h"
 #include "platform/server/server_paths.h"
+#include "support/accessibility.h"
 #include "support/module_fixture.h"
 #include "support/test_installation.h"
 #include "ui/main/login_window.h"
@@ -247,6 +248,13 @@ private slots:
         again.enter();
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QVERIFY(asked.isEmpty());
+    }
+
+    // What assistive technology finds in the window "Nova Password".
+    void windowsAreNamed()
+    {
+        TfmNovaPassword window("vorel", "vorel");
+        QCOMPARE(AccessibilityFaults(&window), QStringList());
     }
 
     // Giving up the new password leaves the user outside, its password and
