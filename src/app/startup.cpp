@@ -3,6 +3,7 @@
 #include "app/server_switch.h"
 #include "app/splash_window.h"
 #include "data/data_module.h"
+#include "data/program_user.h"
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
 #include "data/user_passwords.h"
@@ -82,8 +83,12 @@ bool StartUp::logIn()
     // chooses a new password first, and giving that up ends the start as
     // leaving the login does.
     ds::DataSet &users = *dm_.ztUtilizadores;
-    if (DefaultUserHasDefaultPassword(users) && users.locate(QStringLiteral("login"), DefaultUserLogin))
-        return users.value(QStringLiteral("mudar_password")).toInt() == 0 || AskNewPassword(users, DefaultUserPassword);
+    if (DefaultUserHasDefaultPassword(users) && users.locate(QStringLiteral("login"), DefaultUserLogin)) {
+        if (users.value(QStringLiteral("mudar_password")).toInt() != 0 && !AskNewPassword(users, DefaultUserPassword))
+            return false;
+        SetProgramUser(DefaultUserLogin);
+        return true;
+    }
     TfmLogin login(users, background_);
     return RunModal(login) == QDialog::Accepted;
 }

@@ -2,6 +2,7 @@
 // warnings, exact login and password checks against the stored hashes, the
 // row it leaves the table object on, Enter, the focus highlight and
 // dragging.
+#include "data/program_user.h"
 #include "domain/password_hash.h"
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
@@ -98,6 +99,7 @@ void TestLogin::enter()
 
     ds::DataSet users("ztUtilizadores");
     fillUsers(users);
+    SetProgramUser(QString());
     prompt::Script script;
     TfmLogin window(users);
     window.show();
@@ -117,6 +119,8 @@ void TestLogin::enter()
     QCOMPARE(window.result() == QDialog::Accepted, accepted);
     QCOMPARE(window.isVisible(), !accepted);
     QVERIFY(!users.controlsDisabled());
+    // The logs of changes name whoever got in; nobody until someone does.
+    QCOMPARE(ProgramUser(), accepted ? login : QString::fromLatin1(CommandLineUser));
     if (accepted)
         QCOMPARE(users.value("id").toInt(), userId.toInt());
     else {

@@ -1,12 +1,11 @@
 #include "ui/main/login_window.h"
 
-#include "ui/common/controls_suspended.h"
-#include "ui/main/new_password_window.h"
-
+#include "data/program_user.h"
 #include "data/user_passwords.h"
-
 #include "platform/dataset/dataset.h"
 #include "platform/prompt/prompt.h"
+#include "ui/common/controls_suspended.h"
+#include "ui/main/new_password_window.h"
 
 #include <QLabel>
 #include <QEvent>
@@ -121,6 +120,7 @@ void TfmLogin::enter()
     case LoginResult::LoggedIn:
         break;
     }
+    SetProgramUser(login); // the logs of changes name who made them
     accept();
 }
 
