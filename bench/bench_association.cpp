@@ -71,6 +71,9 @@ constexpr int OtherActivities = 8;
 void fill(ds::Connection &db, int members)
 {
     const int year = QDate::currentDate().year();
+    // The bench's program enters as the default account: no first-start
+    // question about its password.
+    db.exec("UPDATE utilizadores SET mudar_password = 0");
     db.exec("INSERT INTO associacao (nome) VALUES ('Clube de Ensaio')");
     db.exec("INSERT INTO modalidade (id_assoc, nome, nome_responsavel) VALUES (1, 'MODALIDADE GERAL', 'DESCONHECIDO')");
     for (int a = 1; a <= OtherActivities; ++a)
