@@ -5,6 +5,7 @@
 #include "domain/money.h"
 #include "platform/dataset/format.h"
 #include "platform/globals.h"
+#include "ui/common/grid_helpers.h"
 
 #include <QHeaderView>
 
@@ -31,13 +32,7 @@ ReminderHistoryGrid::ReminderHistoryGrid(QWidget *parent) : QTableWidget(0, Colu
 {
     setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Nível"), QStringLiteral("Envio"),
                                QStringLiteral("Montante"), QStringLiteral("Meses"), QStringLiteral("Resultado")});
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setAlternatingRowColors(true);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    MakeRowList(*this);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
     const int widths[] = {80, 90, 60, 80, 150};

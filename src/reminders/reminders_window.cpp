@@ -12,6 +12,7 @@
 #include "reminders/reminder_run.h"
 #include "reminders/statement.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/grid_helpers.h"
 #include "ui/common/result_window.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/system_services.h"
@@ -224,14 +225,7 @@ void TfmAvisosQuotas::buildControls()
     grid_->setHorizontalHeaderLabels({QStringLiteral("Nº Sócio"), QStringLiteral("Nome"), QStringLiteral("Envio"),
                                       QStringLiteral("Montante"), QStringLiteral("Meses"),
                                       QStringLiteral("Último aviso")});
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setAlternatingRowColors(true);
-    grid_->setWordWrap(false);
-    grid_->setTabKeyNavigation(false);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    MakeRowList(*grid_);
     grid_->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     grid_->setMinimumHeight(110);
     const int widths[] = {70, 0, 190, 90, 60, 95};

@@ -15,6 +15,7 @@
 #include "reminders/reminder_run.h"
 #include "sepa/prenotification.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/grid_helpers.h"
 #include "ui/common/pictures.h"
 #include "ui/common/result_window.h"
 #include "ui/common/screen_fit.h"
@@ -88,14 +89,7 @@ QTableWidget *NewGrid(const QString &name, const QStringList &headings, const QL
     auto *grid = new QTableWidget(0, int(headings.size()), parent);
     grid->setObjectName(name);
     grid->setHorizontalHeaderLabels(headings);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setAlternatingRowColors(true);
-    grid->setWordWrap(false);
-    grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    MakeRowList(*grid);
     grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
     grid->setMinimumHeight(100);
     for (int c = 0; c < widths.size() && c < headings.size(); ++c)

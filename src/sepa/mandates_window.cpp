@@ -10,6 +10,7 @@
 #include "platform/report/report_preview.h"
 #include "sepa/mandate_form.h"
 #include "ui/common/form_helpers.h"
+#include "ui/common/grid_helpers.h"
 #include "ui/common/messages.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_keys.h"
@@ -153,14 +154,7 @@ void TfmAutorizacoesDebito::buildControls()
                                       QStringLiteral("IBAN"), QStringLiteral("Referência"),
                                       QStringLiteral("Assinada em"), QStringLiteral("Tipo"), QStringLiteral("Estado"),
                                       QStringLiteral("Usada")});
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setAlternatingRowColors(true);
-    grid_->setWordWrap(false);
-    grid_->setTabKeyNavigation(false);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    MakeRowList(*grid_);
     grid_->setMinimumHeight(120);
     // The names share what the other columns leave; one member's window
     // names the member above the list instead of on every row.

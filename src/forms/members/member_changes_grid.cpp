@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "data/member_changes.h"
 #include "platform/globals.h"
+#include "ui/common/grid_helpers.h"
 
 #include <QHeaderView>
 
@@ -28,13 +29,7 @@ MemberChangesGrid::MemberChangesGrid(QWidget *parent) : QTableWidget(0, ColumnCo
     setAccessibleName(QStringLiteral("Alterações aos dados pessoais"));
     setHorizontalHeaderLabels({QStringLiteral("Data/hora"), QStringLiteral("Utilizador"), QStringLiteral("Campo"),
                                QStringLiteral("Antes"), QStringLiteral("Depois")});
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setAlternatingRowColors(true);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    MakeRowList(*this);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
     const int widths[] = {120, 110, 170, 150};

@@ -1,5 +1,7 @@
 #include "ui/common/grid_helpers.h"
 
+#include <QTableWidget>
+
 #include "platform/busy_cursor.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/dataset_model.h"
@@ -451,4 +453,16 @@ void SortGridByColumn(DataGrid *grid, int column)
     grid->horizontalHeader()->setSortIndicatorShown(true);
     grid->horizontalHeader()->setSortIndicator(column, order);
     TrimMemory();
+}
+
+void MakeRowList(QTableWidget &grid)
+{
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setAlternatingRowColors(true);
+    grid.setWordWrap(false);
+    grid.setTabKeyNavigation(false);
+    grid.verticalHeader()->hide();
+    grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
 }

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVector>
 
+class QTableWidget;
+
 namespace ds {
 class DataSet;
 class DataSetModel;
@@ -150,3 +152,8 @@ void FitGridColumnsOnResize(DataGrid *grid, const QVector<int> &maxWidths, const
 // with the hourglass shown and the bound controls suspended; then trims
 // memory.
 void SortGridByColumn(DataGrid *grid, int column);
+
+// A read-only list of whole rows (a QTableWidget the window fills): one row
+// selected at a time, striped, no row numbers, rows one line high, and Tab
+// moving on to the next control rather than through the cells.
+void MakeRowList(QTableWidget &grid);
