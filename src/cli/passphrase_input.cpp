@@ -17,19 +17,21 @@ namespace {
 const QString FileOption = QStringLiteral("--frase-ficheiro");
 
 // One line typed on the terminal with its echo off; false at the end of
-// the input.
+// the input. The echo goes off before the prompt is shown, and nothing
+// typed is thrown away, so an answer typed the moment the prompt appears is
+// neither shown nor lost.
 bool readHidden(const QString &prompt, QByteArray *line)
 {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
     termios before{};
     const bool terminal = ::tcgetattr(STDIN_FILENO, &before) == 0;
     if (terminal) {
         termios quiet = before;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     line->clear();
     bool ended = true;
     for (int c; (c = std::getchar()) != EOF;) {
@@ -40,7 +42,7 @@ bool readHidden(const QString &prompt, QByteArray *line)
         line->append(char(c));
     }
     if (terminal)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
     if (line->endsWith('\r'))
         line->chop(1);
     return !ended || !line->isEmpty();
