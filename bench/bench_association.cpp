@@ -926,17 +926,41 @@ void runSize(int members)
     });
     report("one payment (save + RecalculateEnrolmentDebt)", payment, rawPayment);
 
-    memberRegister(*dm, *main, members);
-    duesWindows(*dm, *main);
-    duesCreation(*dm, members);
-    receiptIssue(*dm);
-    memberSheetsPdf(*dm, dir.path());
-    reminderLettersPdf(*dm, dir.path());
-    paymentBoardPdf(*dm, dir.path());
-    const CatalogBoard board = catalogBoardPdf(*dm, dir.path());
-    tableTransfer(*dm, dir.path());
-    reminderRun(*dm, dir.path());
-    sepaCollection(*dm, dir.path(), members);
+    // TESSELMAR_BENCH_ONLY="sepa reminders" runs only those of the sections
+    // below (after the start), and none of the exit's: a change is tried in
+    // seconds. The sections: members dues creation receipt sheets letters
+    // board catalog transfer reminders sepa.
+    const QStringList only = qEnvironmentVariable("TESSELMAR_BENCH_ONLY").split(' ', Qt::SkipEmptyParts);
+    const auto wanted = [&only](const char *section) {
+        return only.isEmpty() || only.contains(QLatin1String(section));
+    };
+    if (wanted("members"))
+        memberRegister(*dm, *main, members);
+    if (wanted("dues"))
+        duesWindows(*dm, *main);
+    if (wanted("creation"))
+        duesCreation(*dm, members);
+    if (wanted("receipt"))
+        receiptIssue(*dm);
+    if (wanted("sheets"))
+        memberSheetsPdf(*dm, dir.path());
+    if (wanted("letters"))
+        reminderLettersPdf(*dm, dir.path());
+    if (wanted("board"))
+        paymentBoardPdf(*dm, dir.path());
+    const CatalogBoard board = wanted("catalog") ? catalogBoardPdf(*dm, dir.path()) : CatalogBoard{};
+    if (wanted("transfer"))
+        tableTransfer(*dm, dir.path());
+    if (wanted("reminders"))
+        reminderRun(*dm, dir.path());
+    if (wanted("sepa"))
+        sepaCollection(*dm, dir.path(), members);
+    if (!only.isEmpty()) {
+        main.reset();
+        dm->Shutdown();
+        SwitchDatabaseServer(dm->_db, false);
+        return;
+    }
 
     main.reset();
     report("exit: refresh, flush, optimise, close", timed([&] { dm->Shutdown(); }));
