@@ -120,12 +120,15 @@ int KnownIBANLength(const QString &country)
 }
 
 // The remainder modulo 97 of the number the IBAN stands for: its first four
-// characters moved to the end, each letter replaced by 10 … 35.
-int IBANRemainder(const QString &iban)
+// characters moved to the end.
+int IBANRemainder(const QString &iban) { return Mod97(iban.mid(4) + iban.left(4)); }
+
+} // namespace
+
+int Mod97(const QString &text)
 {
-    const QString moved = iban.mid(4) + iban.left(4);
     int acc = 0;
-    for (const QChar c : moved) {
+    for (const QChar c : text) {
         if (IsAsciiDigit(c))
             acc = (acc * 10 + (c.unicode() - u'0')) % 97;
         else
@@ -133,8 +136,6 @@ int IBANRemainder(const QString &iban)
     }
     return acc;
 }
-
-} // namespace
 
 QString IBANCompact(const QString &text)
 {

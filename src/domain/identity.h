@@ -21,8 +21,13 @@ bool CheckNIB(const QString &text);
 // A Portuguese one is "PT", the check digits and the 21 digits of the NIB
 // (25 characters). Spaces are not part of the number: the checks take the
 // text as IBANCompact leaves it.
-// The text without spaces, in capitals.
+// The text without spaces, in capitals (the form an IBAN, BIC or SEPA
+// creditor identifier is checked and stored in).
 QString IBANCompact(const QString &text);
+// The remainder modulo 97 of the number the letters (A = 10 … Z = 35) and
+// digits stand for, as ISO 7064 mod 97-10 checks IBANs and creditor
+// identifiers; the text compact, in capitals.
+int Mod97(const QString &text);
 bool CheckIBAN(const QString &text);
 // What is wrong with the IBAN, in Portuguese and saying what to check; empty
 // when it is right (or empty).

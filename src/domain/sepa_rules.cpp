@@ -1,5 +1,7 @@
 #include "domain/sepa_rules.h"
 
+#include "domain/identity.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -34,29 +36,8 @@ bool IsSepaChar(QChar c)
     }
 }
 
-QString Compact(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!c.isSpace())
-            out += c.toUpper();
-    return out;
-}
-
-// The remainder modulo 97 of the number the letters and digits stand for,
-// each letter read as 10 … 35 (ISO 7064 mod 97-10).
-int Mod97(const QString &text)
-{
-    int acc = 0;
-    for (const QChar c : text) {
-        if (IsAsciiDigit(c))
-            acc = (acc * 10 + (c.unicode() - u'0')) % 97;
-        else
-            acc = (acc * 100 + (c.unicode() - u'A' + 10)) % 97;
-    }
-    return acc;
-}
+// The identifiers are checked compact, as IBANs are.
+QString Compact(const QString &text) { return IBANCompact(text); }
 
 QString DateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
